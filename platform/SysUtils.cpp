@@ -1,0 +1,82 @@
+#include "SysUtils.h"
+
+#include <vector>
+
+namespace platform {
+
+void RaiseReadError() { throw EReadError(L"Stream read error"); }
+
+void RaiseWriteError() { throw EWriteError(L"Stream write error"); }
+
+void RaiseFOpenError(const String& fileName, DWORD error) {
+  throw EFOpenError(Format(L"Cannot open file \"%s\". %s", {fileName, SysErrorMessage(error)}));
+}
+
+void RaiseFCreateError(const String& fileName, DWORD error) {
+  throw EFCreateError(Format(L"Cannot create file \"%s\". %s", {fileName, SysErrorMessage(error)}));
+}
+
+String Format(std::wstring_view format, std::initializer_list<FormatArg> args) {
+  String out;
+  auto next = args.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != L'%') {
+      out += format[i];
+      continue;
+    }
+    if (++i < format.size() && format[i] == L'%') {
+      out += L'%';
+      continue;
+    }
+    std::size_t width = 0;
+    while (i < format.size() && format[i] >= L'0' && format[i] <= L'9') width = width * 10 + (format[i++] - L'0');
+    if (i >= format.size() || next == args.end()) break;
+    String text = std::holds_alternative<String>(*next) ? std::get<String>(*next)
+                                                         : std::to_wstring(std::get<std::int64_t>(*next));
+    ++next;
+    if (text.size() < width) text.insert(0, width - text.size(), L' ');
+    out += text;
+  }
+  return out;
+}
+
+String SysErrorMessage(DWORD error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                          FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  String text(buffer ? buffer : L"", length);
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
+  return text;
+}
+
+String AnsiToString(std::string_view ansi) {
+  if (ansi.empty()) return {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  String text(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), text.data(), n);
+  return text;
+}
+
+std::string StringToAnsi(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), n, nullptr, nullptr);
+  return ansi;
+}
+
+String ModuleFileName() {
+  String path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+#include "sfx/PayloadFormat.h"
+#include "tests/support/synthetic_package.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+std::span<const std::uint8_t> Head(const std::vector<std::uint8_t>& image) {
+  return std::span(image).first(std::min<std::size_t>(image.size(), payload::kHeadSize));
+}
+
+struct StartCase {
+  const char* what;
+  PeHeader header;
+  std::uint64_t expected;
+};
+
+TEST(PayloadStart, RuleOnSyntheticHeaders) {
+  const StartCase cases[] = {
+      {"the sample: e = 0x100, 11 sections", {0x100, 11, false, 0x7ECC00, 0x1A6E00}, 0x993A00},
+      {"header offset 512 accepted", {512, 1, false, 0x400, 0x200}, 0x600},
+      {"header offset 513 refused", {513, 1, false, 0x400, 0x200}, 0},
+      {"no sections", {0x80, 0, false, 0x400, 0x200}, 0},
+      {"last section header past 1024 bytes", {0x100, 17, false, 0x400, 0x200}, 0},
+      {"16 sections fit behind a 128-byte DOS stub", {0x80, 16, false, 0x400, 0x200}, 0x600},
+      {"PE32+: 15 sections fit", {0x80, 15, true, 0x400, 0x200}, 0x600},
+      {"PE32+: 16 sections do not", {0x80, 16, true, 0x400, 0x200}, 0},
+  };
+  for (const StartCase& c : cases) {
+    const auto image = MakeImage(c.header);
+    const std::uint32_t nt = c.header.pe32Plus ? payload::kNtHeadersSizePE32Plus : payload::kNtHeadersSizePE32;
+    EXPECT_EQ(payload::DataStartPosition(Head(image), image.size(), nt), c.expected) << c.what;
+  }
+}
+
+TEST(PayloadStart, RefusesWhatIsNotAnImage) {
+  auto image = MakeImage({});
+  EXPECT_EQ(payload::DataStartPosition(Head(image), image.size() - 1, 248), 0u) << "end past the file's end";
+  EXPECT_EQ(payload::DataStartPosition(Head(image), image.size(), 248), image.size());
+  EXPECT_EQ(payload::DataStartPosition(std::span(image).first(1023), image.size(), 248), 0u) << "short head";
+  image[1] = 'X';
+  EXPECT_EQ(payload::DataStartPosition(Head(image), image.size(), 248), 0u) << "no MZ";
+}
+
+TEST(PayloadStart, OnlyTheLowTwoBytesOfTheHeaderOffsetCount) {
+  auto image = MakeImage({0x100, 2, false, 0x400, 0x200});
+  image[0x3E] = 0x01;  // offset 0x10100: the rule still reads 0x100
+  EXPECT_EQ(payload::DataStartPosition(Head(image), image.size(), 248), 0x600u);
+  EXPECT_THROW(payload::InspectStub(Head(image), image.size()), payload::FormatError);
+}
+
+TEST(InspectStub, AcceptsBothWidthsAndExplainsRefusals) {
+  for (bool plus : {false, true}) {
+    const auto image = MakeImage({0x80, 5, plus, 0x400, 0x200});
+    const payload::StubImage stub = payload::InspectStub(Head(image), image.size());
+    EXPECT_EQ(stub.pe32Plus, plus);
+    EXPECT_EQ(stub.sections, 5u);
+    EXPECT_EQ(stub.dataStart, 0x600u);
+  }
+  auto tooMany = MakeImage({0x80, 17, false, 0x400, 0x200});
+  EXPECT_THROW(payload::InspectStub(Head(tooMany), tooMany.size()), payload::FormatError);
+  auto noPe = MakeImage({});
+  noPe[0x80] = 'X';
+  EXPECT_THROW(payload::InspectStub(Head(noPe), noPe.size()), payload::FormatError);
+}
+
+std::vector<std::uint8_t> Concat(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(Directory, ReadsEntriesInOrderWithTheirPositions) {
+  const auto image = MakeImage({});
+  const auto bytes = Concat(image, MakePayload({{u"Setup.exe", "MZ..."}, {u"", ""}, {u"config.txt", "Setup=x"}}));
+  MemorySource source(bytes);
+  const auto entries = payload::ReadDirectory(source, image.size());
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, u"Setup.exe");
+  EXPECT_EQ(entries[0].start, image.size() + 4 + 4 + 18 + 4);
+  EXPECT_EQ(entries[0].size, 5u);
+  EXPECT_EQ(entries[1].name, u"") << "an empty name is an entry like any other";
+  EXPECT_EQ(entries[1].size, 0u);
+  EXPECT_EQ(entries[2].name, u"config.txt");
+  EXPECT_EQ(std::string(bytes.begin() + entries[2].start, bytes.begin() + entries[2].start + entries[2].size),
+            "Setup=x");
+}
+
+TEST(Directory, CountZeroAndTrailingBytes) {
+  const auto image = MakeImage({});
+  auto bytes = Concat(image, MakePayload({}));
+  bytes.insert(bytes.end(), 100, 0xEE);  // e.g. a signature appended later: never read
+  MemorySource source(bytes);
+  EXPECT_TRUE(payload::ReadDirectory(source, image.size()).empty());
+}
+
+TEST(Directory, MalformedDirectoriesAreRefused) {
+  const auto image = MakeImage({});
+  const auto good = MakePayload({{u"a.bin", "12345"}});
+  auto patched = [&](std::size_t at, std::int32_t value) {
+    auto p = good;
+    for (int i = 0; i < 4; ++i) p[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+    return Concat(image, p);
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t start;
+  } cases[] = {
+      {"no payload start", Concat(image, good), 0},
+      {"start past the end", Concat(image, good), image.size() + good.size() + 1},
+      {"no room for the count", image, image.size()},
+      {"negative count", patched(0, -1), image.size()},
+      {"count past the end", patched(0, 2), image.size()},
+      {"huge count", patched(0, 0x7FFFFFFF), image.size()},
+      {"negative name length", patched(4, -3), image.size()},
+      {"name past the end", patched(4, 0x40000000), image.size()},
+      {"negative size", patched(18, -5), image.size()},
+      {"content past the end", patched(18, 6), image.size()},
+      {"truncated content", Concat(image, std::vector<std::uint8_t>(good.begin(), good.end() - 1)), image.size()},
+  };
+  for (auto& c : cases) {
+    MemorySource source(c.bytes);
+    EXPECT_THROW(payload::ReadDirectory(source, c.start), payload::FormatError) << c.what;
+  }
+}
+
+TEST(Names, ConfigNameIgnoresAsciiCase) {
+  EXPECT_TRUE(payload::IsConfigName(u"config.txt"));
+  EXPECT_TRUE(payload::IsConfigName(u"CONFIG.TXT"));
+  EXPECT_FALSE(payload::IsConfigName(u"config.txt "));
+  EXPECT_FALSE(payload::IsConfigName(u"sub\\config.txt"));
+}
+
+TEST(Names, EntryNamesMustStayBelowTheFolder) {
+  const std::pair<std::u16string, bool> cases[] = {
+      {u"Setup.exe", true},      {u"data\\Setup.dat", true}, {u"data/x.bin", true},  {u"..x", true},
+      {u"", false},              {u"\\Windows\\x", false},   {u"/etc/x", false},     {u"C:\\x", false},
+      {u"C:x", false},           {u"a:stream", false},       {u"..\\up.exe", false}, {u"a\\..\\b", false},
+      {u".\\a", false},          {u"a\\", false},            {u"a\\\\b", false},     {u"a<b", false},
+      {u"a|b", false},           {u"a?b", false},            {u"a*b", false},        {u"a\"b", false},
+      {u"tab\there", false},     {u"\\\\?\\C:\\x", false},
+  };
+  for (const auto& [name, ok] : cases)
+    EXPECT_EQ(payload::CheckEntryName(name).empty(), ok) << std::string(name.begin(), name.end());
+}
+
+}  // namespace

@@ -4,6 +4,13 @@
 
 namespace platform {
 
+namespace {
+// Initialised before the entry point runs, on the thread that runs it.
+const DWORD gMainThreadID = GetCurrentThreadId();
+}  // namespace
+
+DWORD MainThreadID() { return gMainThreadID; }
+
 void RaiseReadError() { throw EReadError(L"Stream read error"); }
 
 void RaiseWriteError() { throw EWriteError(L"Stream write error"); }

@@ -63,4 +63,7 @@ std::string StringToAnsi(std::wstring_view text);
 // the caller chooses), of any length.
 String ModuleFileName();
 
+// The id of the user-interface thread: the one that started the process.
+DWORD MainThreadID();
+
 }  // namespace platform

@@ -13,7 +13,12 @@ std::string PathToUtf8(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + PathToUtf8(path) + "\""; }
+std::string Quoted(const std::filesystem::path& path) {
+  std::string quoted(1, '"');
+  quoted += PathToUtf8(path);
+  quoted += '"';
+  return quoted;
+}
 
 InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
   std::error_code error;

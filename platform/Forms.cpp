@@ -36,7 +36,8 @@ LRESULT CALLBACK WakeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 void WakeMainThread() { PostMessageW(gWakeWindow, kWakeMessage, 0, 0); }
 
 void RegisterClasses() {
-  WNDCLASSEXW form{sizeof form};
+  WNDCLASSEXW form{};
+  form.cbSize = sizeof form;
   form.lpfnWndProc = DefWindowProcW;  // replaced per window once its object is known
   form.hInstance = GetModuleHandleW(nullptr);
   form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -45,7 +46,8 @@ void RegisterClasses() {
   form.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
   RegisterClassExW(&form);
 
-  WNDCLASSEXW wake{sizeof wake};
+  WNDCLASSEXW wake{};
+  wake.cbSize = sizeof wake;
   wake.lpfnWndProc = WakeWndProc;
   wake.hInstance = GetModuleHandleW(nullptr);
   wake.lpszClassName = kWakeClass;
@@ -89,7 +91,8 @@ void TForm::Show() {
   if (position_ == TPosition::poScreenCenter && !shown_) {
     RECT r;
     GetWindowRect(handle_, &r);
-    MONITORINFO monitor{sizeof monitor};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(handle_, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT& work = monitor.rcWork;
     SetWindowPos(handle_, nullptr, work.left + (work.right - work.left - (r.right - r.left)) / 2,

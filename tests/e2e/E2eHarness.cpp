@@ -85,7 +85,8 @@ std::wstring Environment(const std::wstring& temp, const std::vector<std::wstrin
 }
 
 DWORD RunAndWait(const std::wstring& commandLine) {
-  STARTUPINFOW si{sizeof si};
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::wstring command = commandLine;
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0xFFFFFFFF;
@@ -160,7 +161,8 @@ void Workspace::WriteRawPackage(const std::vector<std::uint8_t>& payload) const 
 RunResult Workspace::Run(const RunOptions& options) const {
   RunResult result;
   std::wstring environment = Environment(options.temp.empty() ? Temp() : options.temp, options.extraEnvironment);
-  STARTUPINFOW si{sizeof si};
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::wstring command = Quote(Package());
   if (!CreateProcessW(Package().c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,

@@ -13,7 +13,8 @@ BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
   wchar_t* cut = wcsrchr(exe, L'\\');
   if (!cut) return TRUE;
   lstrcpyW(cut + 1, L"planted.log");
-  WNDCLASSEXW info{sizeof info};
+  WNDCLASSEXW info{};
+  info.cbSize = sizeof info;
   const bool runTime = GetClassInfoExW(GetModuleHandleW(nullptr), L"TPlatformForm", &info) != FALSE;
   char line[2 * MAX_PATH];
   const int n = wsprintfA(line, "%ls %s\r\n", wcsrchr(dll, L'\\') + 1, runTime ? "run-time" : "start-up");

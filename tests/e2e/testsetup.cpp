@@ -2,7 +2,8 @@
 // what it should do comes from "testsetup.ini" beside it, which the test puts in the package:
 //   report=<path>        where to write what it saw
 //   exit=<code>          the exit code to end with
-//   hold=<file>:<ms>     leave <file> (beside it) locked by a helper process for <ms> ms
+//   hold=<file>:<ms>     leave <file> (beside it) locked by a helper process for <ms> ms; the
+//                        helper runs from a copy beside the report, so only <file> stays busy
 // The report lists: its own path, its current folder, its command line, then every file beside
 // it with "writable" or "read-only" (whether it could open the file for writing).
 #include <windows.h>
@@ -35,12 +36,16 @@ int Hold(const wchar_t* file, const wchar_t* ms) {
   return 0;
 }
 
-void StartHolder(const std::wstring& self, const std::wstring& file, const std::wstring& ms) {
-  std::wstring command = L"\"" + self + L"\" --hold \"" + file + L"\" " + ms;
-  STARTUPINFOW si{sizeof si};
+void StartHolder(const std::wstring& self, const std::wstring& reportPath, const std::wstring& file,
+                 const std::wstring& ms) {
+  const std::wstring holder = Folder(reportPath) + L"\\testsetup-holder.exe";
+  CopyFileW(self.c_str(), holder.c_str(), FALSE);
+  std::wstring command = L"\"" + holder + L"\" --hold \"" + file + L"\" " + ms;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   const HANDLE holding = CreateEventW(nullptr, TRUE, FALSE, kHoldingEvent);
-  if (CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (CreateProcessW(holder.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     // The lock must be in place before we end.
     WaitForSingleObject(holding, 10000);
     CloseHandle(pi.hThread);
@@ -79,13 +84,13 @@ int wmain(int argc, wchar_t** argv) {
     FindClose(find);
   }
 
+  const std::wstring reportPath = IniValue(ini, L"report");
   const std::wstring hold = IniValue(ini, L"hold");
   if (!hold.empty()) {
     const std::size_t colon = hold.find(L':');
-    StartHolder(self, folder + L"\\" + hold.substr(0, colon), hold.substr(colon + 1));
+    StartHolder(self, reportPath, folder + L"\\" + hold.substr(0, colon), hold.substr(colon + 1));
   }
 
-  const std::wstring reportPath = IniValue(ini, L"report");
   if (!reportPath.empty()) {
     const HANDLE out = CreateFileW(reportPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (out != INVALID_HANDLE_VALUE) {

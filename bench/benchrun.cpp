@@ -1,5 +1,5 @@
 // benchrun PACKAGE: runs a package to its end and prints "seconds=<wall time>
-// peak_working_set=<bytes>" of the stub's process.
+// peak_working_set=<bytes> exit=<code>" of the stub's process.
 #include <windows.h>
 #include <psapi.h>
 
@@ -20,15 +20,19 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "benchrun: cannot start the package (%lu)\n", GetLastError());
     return 1;
   }
-  WaitForSingleObject(pi.hProcess, INFINITE);
+  // Wine forgets the counters once the process has ended: sample them while it runs.
+  SIZE_T peak = 0;
+  do {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(pi.hProcess, &counters, sizeof counters) && counters.PeakWorkingSetSize > peak)
+      peak = counters.PeakWorkingSetSize;
+  } while (WaitForSingleObject(pi.hProcess, 5) == WAIT_TIMEOUT);
   QueryPerformanceCounter(&end);
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(pi.hProcess, &counters, sizeof counters);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   std::printf("seconds=%.3f peak_working_set=%llu exit=%lu\n",
               static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart),
-              static_cast<unsigned long long>(counters.PeakWorkingSetSize), code);
+              static_cast<unsigned long long>(peak), code);
   return 0;
 }

@@ -177,12 +177,14 @@ RunResult Workspace::Run(const RunOptions& options) const {
         result.windowSeen = true;
         result.caption = probe::Text(form);
         for (const probe::WindowInfo& child : probe::Children(form)) result.texts.push_back(child.text);
-        if (options.pressCancel) {
+        if (options.interrupt == RunOptions::Interrupt::kCancelButton) {
           for (const probe::WindowInfo& child : probe::Children(form)) {
             if (child.text != L"Cancel") continue;
             SendMessageW(child.handle, BM_CLICK, 0, 0);
             result.cancelDisabledAfterPress = !IsWindowEnabled(child.handle);
           }
+        } else if (options.interrupt == RunOptions::Interrupt::kCloseBox) {
+          PostMessageW(form, WM_CLOSE, 0, 0);
         }
       }
     }

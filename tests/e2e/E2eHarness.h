@@ -17,7 +17,8 @@ std::wstring BuildDir();         // build/win64
 std::wstring TestToolsDir();     // where testsetup.exe, probe.exe and the planted DLLs are
 
 struct RunOptions {
-  bool pressCancel = false;                 // press Cancel as soon as the window shows
+  enum class Interrupt { kNone, kCancelButton, kCloseBox };
+  Interrupt interrupt = Interrupt::kNone;    // done as soon as the window shows
   bool dismissErrors = true;                // read and dismiss error boxes
   std::vector<std::wstring> extraEnvironment;  // "NAME=value" entries added for the package
   std::wstring temp;                        // TEMP for the package; default: the work folder's temp

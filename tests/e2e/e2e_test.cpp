@@ -173,21 +173,26 @@ TEST(EndToEnd, ADamagedPackageStopsBeforeAnyWindow) {
   EXPECT_TRUE(w.TempFolders().empty());
 }
 
-TEST(EndToEnd, CancelStopsTheCopyAndStartsNothing) {
-  Workspace w(L"cancel");
-  const auto setup = w.AddTestSetup(L"Setup.exe", 0);
-  ASSERT_EQ(w.Pack({L"--setup", L"Setup.exe", setup[0], setup[1], w.WriteInputOfSize(L"big1.dat", 300u << 20),
-                    w.WriteInputOfSize(L"big2.dat", 300u << 20)}),
-            0);
-  RunOptions options;
-  options.pressCancel = true;
-  const RunResult r = w.Run(options);
-  EXPECT_TRUE(r.windowSeen);
-  EXPECT_TRUE(r.cancelDisabledAfterPress);
-  EXPECT_TRUE(r.errorBoxes.empty()) << Narrow(FirstError(r));
-  EXPECT_EQ(r.exitCode, 1223u);
-  EXPECT_FALSE(FileExists(w.Report())) << "the setup program must not run";
-  EXPECT_TRUE(w.TempFolders().empty());
+TEST(EndToEnd, CancelOrTheCloseBoxStopsTheCopyAndStartsNothing) {
+  for (const auto interrupt : {RunOptions::Interrupt::kCancelButton, RunOptions::Interrupt::kCloseBox}) {
+    const bool button = interrupt == RunOptions::Interrupt::kCancelButton;
+    Workspace w(button ? L"cancel-button" : L"cancel-close-box");
+    const auto setup = w.AddTestSetup(L"Setup.exe", 0);
+    ASSERT_EQ(w.Pack({L"--setup", L"Setup.exe", setup[0], setup[1], w.WriteInputOfSize(L"big1.dat", 300u << 20),
+                      w.WriteInputOfSize(L"big2.dat", 300u << 20)}),
+              0);
+    RunOptions options;
+    options.interrupt = interrupt;
+    const RunResult r = w.Run(options);
+    EXPECT_TRUE(r.windowSeen);
+    if (button) {
+      EXPECT_TRUE(r.cancelDisabledAfterPress);
+    }
+    EXPECT_TRUE(r.errorBoxes.empty()) << Narrow(FirstError(r));
+    EXPECT_EQ(r.exitCode, 1223u) << (button ? "Cancel" : "close box");
+    EXPECT_FALSE(FileExists(w.Report())) << "the setup program must not run";
+    EXPECT_TRUE(w.TempFolders().empty());
+  }
 }
 
 TEST(EndToEnd, AFileTheSetupProgramLeavesLockedIsSkipped) {

@@ -167,7 +167,8 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
 }
 
 TEST_F(Sfxpack, RefusesNamesWindowsCannotHold) {
-  const char* names[] = {"a:b.txt", "what?.txt", "star*.txt", "pipe|.txt", "back\\slash.txt", "tab\there.txt", "config.txt", "CONFIG.TXT"};
+  const char* names[] = {"a:b.txt", "what?.txt", "star*.txt", "pipe|.txt", "back\\slash.txt", "tab\there.txt", "bad\xFF.txt",
+                         "config.txt", "CONFIG.TXT"};
   for (const char* name : names) {
     for (bool inDirectory : {false, true}) {
       fs::remove_all(Path("in"));

@@ -42,7 +42,6 @@ class ArgumentReader {
   explicit ArgumentReader(const std::vector<std::string>& args) : args_(args) {}
 
   bool AtEnd() const { return next_ >= args_.size(); }
-  const std::string& Peek() const { return args_[next_]; }
   const std::string& Take() { return args_[next_++]; }
 
   std::string TakeValue(const std::string& option) {

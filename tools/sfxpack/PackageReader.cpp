@@ -6,12 +6,16 @@
 
 namespace sfxpack {
 
-PackageReader::PackageReader(const std::filesystem::path& path) : file_(path) {
+std::uint64_t PayloadStart(InputFile& file) {
   std::uint8_t head[payload::kHeadSize] = {};
-  const std::size_t available = file_.Size() < sizeof head ? static_cast<std::size_t>(file_.Size()) : sizeof head;
-  file_.ReadAt(0, head, available);
+  const std::size_t available = file.Size() < sizeof head ? static_cast<std::size_t>(file.Size()) : sizeof head;
+  file.ReadAt(0, head, available);
+  return payload::InspectStub(std::span(head, available), file.Size()).dataStart;
+}
+
+PackageReader::PackageReader(const std::filesystem::path& path) : file_(path) {
   try {
-    dataStart_ = payload::InspectStub(std::span(head, available), file_.Size()).dataStart;
+    dataStart_ = PayloadStart(file_);
     FileSource source(file_);
     entries_ = payload::ReadDirectory(source, dataStart_);
   } catch (const payload::FormatError& e) {

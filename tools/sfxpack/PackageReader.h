@@ -11,6 +11,10 @@
 
 namespace sfxpack {
 
+// Where the stub in `file` looks for its payload: the end of its image by the stub's own rule.
+// Throws payload::FormatError saying why the file is no usable stub.
+std::uint64_t PayloadStart(InputFile& file);
+
 class PackageReader {
  public:
   // Throws Failure saying why the package cannot be read.

@@ -4,6 +4,7 @@
 #include "EntryNames.h"
 #include "Files.h"
 #include "InputFiles.h"
+#include "PackageReader.h"
 #include "Text.h"
 #include "sfx/PayloadFormat.h"
 
@@ -21,11 +22,8 @@ struct Stub {
 
 Stub InspectStubFile(const fs::path& path) {
   InputFile file(path);
-  std::uint8_t head[payload::kHeadSize] = {};
-  const std::size_t available = file.Size() < sizeof head ? static_cast<std::size_t>(file.Size()) : sizeof head;
-  file.ReadAt(0, head, available);
   try {
-    return {path, payload::InspectStub(std::span(head, available), file.Size()).dataStart};
+    return {path, PayloadStart(file)};
   } catch (const payload::FormatError& e) {
     throw Failure("cannot use " + Quoted(path) + " as the stub: " + e.what());
   }

@@ -29,13 +29,20 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// The bytes of a UTF-8 sequence starting with `lead`; 0 for a byte no sequence starts with.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead < 0xE0) return 2;
+  if (lead >= 0xE0 && lead < 0xF0) return 3;
+  if (lead >= 0xF0 && lead < 0xF5) return 4;
+  return 0;
+}
+
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                               : lead >= 0xF0 && lead < 0xF5                   ? 4
-                                                                               : 0;
+    const std::size_t length = SequenceLength(lead);
     if (length == 0 || i + length > text.size()) throw std::runtime_error("the text is not valid UTF-8");
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {

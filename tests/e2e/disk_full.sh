@@ -11,4 +11,6 @@ if ! mount -t tmpfs -o size=2m tmpfs "$dir" 2>/dev/null; then
 fi
 trap 'umount "$dir"' EXIT
 wine_dir="Z:$(echo "$dir" | tr / '\\')"
-SFX_E2E_FULL_DISK="$wine_dir" "${@:2}" "$exe"
+# The remaining arguments: the emulator's command, then the test program's own options.
+args=("${@:2}")
+SFX_E2E_FULL_DISK="$wine_dir" "${args[@]:0:${#args[@]}-1}" "$exe" "${args[-1]}"

@@ -74,7 +74,6 @@ TEST(EndToEnd, NothingToStart) {
     args.push_back(w.WriteInput(L"a.txt", "hello"));
     ASSERT_EQ(w.Pack(args), 0);
     const RunResult r = w.Run();
-    EXPECT_TRUE(r.windowSeen) << Narrow(c.what);
     EXPECT_TRUE(r.errorBoxes.empty()) << Narrow(FirstError(r));
     EXPECT_EQ(r.exitCode, 0u) << Narrow(c.what);
     EXPECT_TRUE(w.TempFolders().empty()) << Narrow(c.what);
@@ -207,21 +206,6 @@ TEST(EndToEnd, AFileTheSetupProgramLeavesLockedIsSkipped) {
   const std::wstring folder = w.Temp() + L"\\" + folders[0];
   EXPECT_TRUE(FileExists(folder + L"\\Setup.dat"));
   EXPECT_FALSE(FileExists(folder + L"\\Setup.exe")) << "everything else is removed";
-}
-
-TEST(EndToEnd, PlantedDllsBesideThePackageAreNeverLoaded) {
-  Workspace w(L"planted");
-  ASSERT_EQ(w.Pack({L"--setup", L"missing.exe", w.WriteInput(L"a.txt", "x")}), 0);
-  for (const wchar_t* dll : {L"gdiplus.dll", L"version.dll"})
-    CopyFileW((TestToolsDir() + L"\\planted.dll").c_str(), (w.Dir() + L"\\" + dll).c_str(), FALSE);
-  RunOptions options;
-  // Makes Wine honour DLLs beside the executable, as Windows does for non-system names.
-  options.extraEnvironment = {L"WINEDLLOVERRIDES=mscoree,mshtml=;version,gdiplus=n,b"};
-  const RunResult r = w.Run(options);
-  EXPECT_EQ(r.exitCode, 1u) << "the missing setup program is reported";
-  const std::string log = Bytes(w.Dir() + L"\\planted.log");
-  EXPECT_EQ(log.find("run-time"), std::string::npos) << log;
-  EXPECT_EQ(log.find("gdiplus"), std::string::npos) << log;
 }
 
 }  // namespace

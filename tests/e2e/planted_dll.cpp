@@ -1,9 +1,29 @@
 // A DLL planted beside a package, as someone who can write to a download folder could. When
 // loaded it appends a line to "planted.log" beside the executable that loaded it:
 //   <its name> <when>
-// where <when> is "start-up" before the stub registered its window class (a load by the
-// system's own DLLs while the process starts) and "run-time" after it (a load by our code).
+// where <when> is "run-time" when code of the executable is on the stack (the program, or a
+// system DLL working for it, asked for the DLL) and "start-up" otherwise (the loader resolving
+// static imports before the program runs). Only kernel32 is used: importing more would change
+// when the loader gets to us.
 #include <windows.h>
+
+namespace {
+
+bool CalledFromTheExecutable() {
+  const auto base = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+  const auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const BYTE* end = base + nt->OptionalHeader.SizeOfImage;
+  void* frames[62];
+  const USHORT n = RtlCaptureStackBackTrace(0, 62, frames, nullptr);
+  // Under Wine the walk runs past the loader's first frames into stale stack words (the entry
+  // point's address among them): a null frame ends what can be trusted.
+  for (USHORT i = 0; i < n && frames[i]; ++i)
+    if (frames[i] >= base && frames[i] < end) return true;
+  return false;
+}
+
+}  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
@@ -13,11 +33,12 @@ BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
   wchar_t* cut = wcsrchr(exe, L'\\');
   if (!cut) return TRUE;
   lstrcpyW(cut + 1, L"planted.log");
-  WNDCLASSEXW info{};
-  info.cbSize = sizeof info;
-  const bool runTime = GetClassInfoExW(GetModuleHandleW(nullptr), L"TPlatformForm", &info) != FALSE;
-  char line[2 * MAX_PATH];
-  const int n = wsprintfA(line, "%ls %s\r\n", wcsrchr(dll, L'\\') + 1, runTime ? "run-time" : "start-up");
+  const bool runTime = CalledFromTheExecutable();
+  wchar_t text[2 * MAX_PATH];
+  lstrcpyW(text, wcsrchr(dll, L'\\') + 1);
+  lstrcatW(text, runTime ? L" run-time\r\n" : L" start-up\r\n");
+  char line[4 * MAX_PATH];
+  const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, line, sizeof line, nullptr, nullptr) - 1;
   const HANDLE log = CreateFileW(exe, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
   if (log != INVALID_HANDLE_VALUE) {
     DWORD written;

@@ -154,7 +154,6 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
       {"missing input", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in"), P("none.txt")}, "cannot find"},
       {"output folder missing", {"create", "-o", P("no/such/pkg.exe"), "--stub", P("stub.exe"), P("in")}, "cannot write"},
       {"output is a folder", {"create", "-o", P("in"), "--stub", P("stub.exe"), P("in/ok.txt")}, "it is a directory"},
-      {"Setup names no entry", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--setup", "Setup.exe", P("in")}, "names no entry"},
       {"title outside Windows-1252", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--title", "\xE6\x97\xA5\xE6\x9C\xAC", P("in")}, "Windows-1252"},
       {"title with a line break", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--title", "a\r\nSetup=evil.exe", P("in")}, "line break"},
   };
@@ -213,6 +212,27 @@ TEST_F(Sfxpack, WarnsAboutNamesThatDifferOnlyInCase) {
   const Result verified = Run({"verify", P("pkg.exe")});
   EXPECT_EQ(verified.code, 0);
   EXPECT_NE(verified.err.find("warning: duplicate entry names"), std::string::npos);
+}
+
+TEST_F(Sfxpack, ASetupOutsideThePackage) {
+  WriteFile(Path("in/a.exe"), "x");
+  const struct {
+    const char* setup;
+    bool warned;
+    int verifyCode;
+  } cases[] = {
+      {"a.exe", false, 0},
+      {"A.EXE", false, 0},
+      {"C:\\Tools\\setup.exe", false, 0},  // an absolute path is taken as it stands
+      {"\\\\server\\share\\setup.exe", false, 0},
+      {"b.exe", true, 1},  // created with a warning: the stub will report it; verify calls it an error
+  };
+  for (const auto& c : cases) {
+    const Result r = Run({"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--setup", c.setup, P("in")});
+    EXPECT_EQ(r.code, 0) << c.setup << ": " << r.err;
+    EXPECT_EQ(r.err.find("names no entry") != std::string::npos, c.warned) << c.setup << ": " << r.err;
+    EXPECT_EQ(Run({"verify", P("pkg.exe")}).code, c.verifyCode) << c.setup;
+  }
 }
 
 TEST_F(Sfxpack, UsageErrors) {

@@ -3,6 +3,7 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace sfxpack {
@@ -39,6 +40,14 @@ std::vector<std::string> DuplicateNames(const std::vector<std::u16string>& names
 bool SetupNamesAnEntry(const std::string& setupAnsi, const std::vector<std::u16string>& names) {
   const std::u16string key = PathKey(Utf8ToUtf16(Windows1252ToUtf8(setupAnsi)));
   return std::any_of(names.begin(), names.end(), [&](const std::u16string& name) { return PathKey(name) == key; });
+}
+
+std::optional<std::string> SetupProblem(const std::string& setupAnsi, const std::vector<std::u16string>& names) {
+  if (setupAnsi.empty()) return std::nullopt;
+  const bool rooted = setupAnsi[0] == '\\' || setupAnsi[0] == '/';
+  const bool drive = setupAnsi.size() >= 2 && setupAnsi[1] == ':' && std::isalpha(static_cast<unsigned char>(setupAnsi[0]));
+  if (rooted || drive || SetupNamesAnEntry(setupAnsi, names)) return std::nullopt;
+  return "Setup=" + Windows1252ToUtf8(setupAnsi) + " names no entry of the package";
 }
 
 }  // namespace sfxpack

@@ -2,6 +2,7 @@
 // case, with "/" and "\" alike.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,10 @@ std::vector<std::string> DuplicateNames(const std::vector<std::u16string>& names
 // Whether the Setup value of the configuration (Windows-1252 text) names one of `names`; the
 // stub starts it from the folder it extracted the entries into.
 bool SetupNamesAnEntry(const std::string& setupAnsi, const std::vector<std::u16string>& names);
+
+// Why a Setup value will not find its program after extraction, or nothing: an absolute path
+// (rooted or with a drive) names a program outside the package and is taken as it stands; a
+// relative one must name an entry.
+std::optional<std::string> SetupProblem(const std::string& setupAnsi, const std::vector<std::u16string>& names);
 
 }  // namespace sfxpack

@@ -41,8 +41,8 @@ Verdict VerifyPackage(const std::filesystem::path& path) {
   const std::optional<std::string> setup = ConfigValue(SplitConfigLines(*config), "Setup");
   if (!setup || setup->empty())
     verdict.warnings.push_back("config.txt names no Setup: the stub extracts the entries and starts nothing");
-  else if (!SetupNamesAnEntry(*setup, names))
-    verdict.errors.push_back("Setup=" + Windows1252ToUtf8(*setup) + " names no entry of the package");
+  else if (const auto problem = SetupProblem(*setup, names))
+    verdict.errors.push_back(*problem);
   return verdict;
 }
 

@@ -127,9 +127,10 @@ void CreatePackage(const CreateCommand& command, const Console& console) {
   for (const PackInput& input : inputs) names.push_back(input.name);
   for (const std::string& message : DuplicateNames(names)) console.Warn(message);
   if (config) {
+    // Only a warning: the program may come with a later version of the package's contents.
     const std::optional<std::string> setup = ConfigValue(SplitConfigLines(*config), "Setup");
-    if (setup && !setup->empty() && !SetupNamesAnEntry(*setup, names))
-      throw Failure("Setup=" + Windows1252ToUtf8(*setup) + " names no entry of the package");
+    if (const auto problem = setup ? SetupProblem(*setup, names) : std::nullopt)
+      console.Warn(*problem + "; the stub will report that it cannot start it");
   }
 
   const fs::path package = PathFromUtf8(command.output);

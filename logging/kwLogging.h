@@ -51,6 +51,7 @@ class TkwLogOptions {
   }
   std::uint8_t bits_ = 0;
 };
+static_assert(sizeof(TkwLogOptions) == 1);
 
 // Strings are UTF-16 (std::wstring_view); byte strings are ANSI text (std::string_view).
 class IkwLog {

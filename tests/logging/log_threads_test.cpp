@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <latch>
 #include <mutex>
+#include <atomic>
 #include <map>
 #include <regex>
 #include <thread>
@@ -25,6 +25,20 @@ class YieldingStream : public platform::TMemoryStream {
     SwitchToThread();
     return n;
   }
+};
+
+// Lets a number of threads start together. (Spins: std::latch waits on this toolchain can miss
+// their wake-up and hang.)
+class StartLine {
+ public:
+  explicit StartLine(int threads) : waiting_(threads) {}
+  void ArriveAndWait() {
+    --waiting_;
+    while (waiting_ > 0) SwitchToThread();
+  }
+
+ private:
+  std::atomic<int> waiting_;
 };
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -83,7 +97,7 @@ std::map<std::string, Counts> ParseUnits(const std::vector<std::string>& lines,
 TEST(LogThreads, UnitsFromTwoThreadsNeverInterleave) {
   constexpr int kRounds = 200;
   const auto log = std::make_shared<TkwLogStreamEx>(std::make_unique<YieldingStream>());
-  std::latch start(2);
+  StartLine start(2);
   std::map<std::string, std::string> threadIdOf;
   std::mutex idsMutex;
 
@@ -94,7 +108,7 @@ TEST(LogThreads, UnitsFromTwoThreadsNeverInterleave) {
       const std::lock_guard<std::mutex> lock(idsMutex);
       threadIdOf[name] = std::to_string(GetCurrentThreadId());
     }
-    start.arrive_and_wait();
+    start.ArriveAndWait();
     for (int i = 0; i < kRounds; ++i) {
       log->WriteLine(L"T%d line %d", {n, i}, {loWriteTimeStamp, loWriteThreadId});
       log->WriteHeader(platform::Format(L"T%d header %d", {n, i}));
@@ -120,9 +134,9 @@ TEST(LogThreads, UnitsFromTwoThreadsNeverInterleave) {
 TEST(LogThreads, HoldingTheLockKeepsUnitsTogether) {
   constexpr int kRounds = 100;
   const auto log = std::make_shared<TkwLogStreamEx>(std::make_unique<YieldingStream>());
-  std::latch start(2);
+  StartLine start(2);
   auto writer = [&](char name) {
-    start.arrive_and_wait();
+    start.ArriveAndWait();
     for (int i = 0; i < kRounds; ++i) {
       const platform::TCriticalSectionGuard guard(log->Lock());
       log->WriteLine(std::string(1, name) + " first");

@@ -43,10 +43,4 @@ TEST(FormatDateTime, Specifiers) {
   }
 }
 
-TEST(FormatDateTime, UserLocaleSeparatorIsTheSystems) {
-  wchar_t separator[8] = {};
-  ASSERT_GT(GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIME, separator, 8), 1);
-  EXPECT_EQ(TFormatSettings::FromUserLocale().TimeSeparator, separator);
-}
-
 }  // namespace

@@ -10,13 +10,18 @@ stub=build/win64/sfx.exe
 demo=build/demo
 package=$demo/DemoSetup.exe
 
+tools=build/win64/tests/e2e
+wine_path() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
+
 echo "== Making the sample files in $demo/payload"
 rm -rf "$demo"
 mkdir -p "$demo/payload/data"
-# A stand-in for the setup program: the stub does not start it yet.
-head -c 65536 /dev/zero > "$demo/payload/Setup.exe"
+# The setup program is our test stand-in: it writes what it saw to report.txt and exits with 0.
+cp "$tools/testsetup.exe" "$demo/payload/Setup.exe"
+printf '[setup]\r\nreport=%s\r\nexit=0\r\n' "$(wine_path "$demo/report.txt")" > "$demo/payload/testsetup.ini"
 printf 'Read me: installed by the sfxpack demo.\r\n' > "$demo/payload/data/readme.txt"
-head -c 1048576 /dev/urandom > "$demo/payload/data/sample.dat"
+# Large enough that the window stays up for a moment.
+head -c $((400 << 20)) /dev/urandom > "$demo/payload/data/sample.dat"
 
 echo "== sfxpack create"
 "$sfxpack" create -o "$package" --stub "$stub" --setup Setup.exe --title "sfxpack demo" "$demo/payload"
@@ -25,21 +30,28 @@ echo "== sfxpack list $package"
 echo "== sfxpack verify $package"
 "$sfxpack" verify "$package"
 
-echo "== Running $package under wine64"
+echo "== Running $package under wine64, watched by the probe"
 wine_prefix_ready
 xvfb_start
 trap 'wineserver_stop; xvfb_stop' EXIT
-# A server may already be running for this prefix; then it is used as it is.
-wineserver_start || true
+wineserver_start
+"$WINE" "$tools/probe.exe" show "$(wine_path "$demo/window.bmp")" </dev/null | tr -d '\r' &
+probe=$!
 set +e
 timeout 120 "$WINE" "$package" </dev/null
 code=$?
+wait "$probe"
 set -e
+[ -f "$demo/window.bmp" ] && convert "$demo/window.bmp" "$demo/window.png" && echo "Screenshot of the window: $demo/window.png"
 
+echo "== What the setup program saw"
+if [ -f "$demo/report.txt" ]; then iconv -f UTF-16LE -t UTF-8 "$demo/report.txt" | tr -d '\r'; else echo "(it did not run)"; fi
+echo "== Exit code $code"
 case $code in
-  0) echo "The package ran and exited with code 0: the stub found its payload behind its own image and read the entries and config.txt." ;;
-  1) echo "The package exited with code 1: the stub showed an error (it could not read its payload)." ;;
-  124) echo "The package did not finish within 120 s (an error box may be waiting on the virtual display)." ;;
-  *) echo "The package exited with the unexpected code $code." ;;
+  0) echo "The package extracted its files into a fresh folder under the temporary folder, ran the setup program, waited for it and removed the folder." ;;
+  1) echo "The package showed an error (the probe printed its text above)." ;;
+  1223) echo "The run was cancelled." ;;
+  124) echo "The package did not finish within 120 s." ;;
+  *) echo "The setup program's exit code." ;;
 esac
 exit "$code"

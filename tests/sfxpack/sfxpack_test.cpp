@@ -81,8 +81,8 @@ class Sfxpack : public ::testing::Test {
 
 TEST_F(Sfxpack, CreateListVerifyExtractRoundTrip) {
   WriteFile(Path("in/Setup.exe"), "MZ setup program");
-  WriteFile(Path("in/data/b.dat"), std::string(3 * 1024 * 1024 + 17, 'b'));  // spans chunks
-  WriteFile(Path("in/data/a.dat"), "");
+  WriteFile(Path("in/b.dat"), std::string(3 * 1024 * 1024 + 17, 'b'));  // spans chunks
+  WriteFile(Path("in/a.dat"), "");
   WriteFile(Path("readme.txt"), "read me");
   const Result created = Create({"--setup", "Setup.exe", "--title", "Caf\xC3\xA9 \xE2\x82\xAC 1.0", P("in"), P("readme.txt")});
   ASSERT_EQ(created.code, 0) << created.err;
@@ -92,7 +92,7 @@ TEST_F(Sfxpack, CreateListVerifyExtractRoundTrip) {
   EXPECT_EQ(package.substr(0, stubImage_.size()), stubImage_) << "the image, without what followed it";
   const auto entries = Directory(Path("pkg.exe"));
   ASSERT_EQ(entries.size(), 5u);
-  const char16_t* expected[] = {u"Setup.exe", u"data\\a.dat", u"data\\b.dat", u"readme.txt", u"config.txt"};
+  const char16_t* expected[] = {u"Setup.exe", u"a.dat", u"b.dat", u"readme.txt", u"config.txt"};
   for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(entries[i].name, expected[i]);
   EXPECT_EQ(package.substr(entries[4].start, entries[4].size), "Setup=Setup.exe\r\nTitle=Caf\xE9 \x80 1.0\r\n")
       << "Windows-1252, CR LF";
@@ -100,7 +100,7 @@ TEST_F(Sfxpack, CreateListVerifyExtractRoundTrip) {
   const Result listed = Run({"list", P("pkg.exe")});
   EXPECT_EQ(listed.code, 0);
   EXPECT_NE(listed.out.find("Payload at offset " + std::to_string(stubImage_.size()) + ", 5 entries"), std::string::npos);
-  EXPECT_NE(listed.out.find(std::to_string(entries[2].start) + "     3145745  data\\b.dat\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find(std::to_string(entries[2].start) + "     3145745  b.dat\n"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("Configuration:\n  Setup=Setup.exe\n  Title=Caf\xC3\xA9 \xE2\x82\xAC 1.0\n"), std::string::npos);
 
   const Result verified = Run({"verify", P("pkg.exe")});
@@ -109,8 +109,8 @@ TEST_F(Sfxpack, CreateListVerifyExtractRoundTrip) {
 
   ASSERT_EQ(Run({"extract", P("pkg.exe"), P("out")}).code, 0);
   EXPECT_EQ(ReadFile(Path("out/Setup.exe")), "MZ setup program");
-  EXPECT_EQ(ReadFile(Path("out/data/b.dat")), ReadFile(Path("in/data/b.dat")));
-  EXPECT_TRUE(fs::exists(Path("out/data/a.dat")));
+  EXPECT_EQ(ReadFile(Path("out/b.dat")), ReadFile(Path("in/b.dat")));
+  EXPECT_TRUE(fs::exists(Path("out/a.dat")));
   EXPECT_EQ(ReadFile(Path("out/readme.txt")), "read me");
   EXPECT_EQ(ReadFile(Path("out/config.txt")), package.substr(entries[4].start, entries[4].size));
 }
@@ -140,6 +140,8 @@ TEST_F(Sfxpack, ConfigFileIsCopiedAsItIs) {
 
 TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
   WriteFile(Path("in/ok.txt"), "ok");
+  WriteFile(Path("nested/top.txt"), "top");
+  WriteFile(Path("nested/sub/deep.txt"), "deep");
   WriteFile(Path("bad-stub.exe"), std::string(2000, 'x'));
   WriteFile(Path("fat-stub.exe"), Bytes(MakeImage({0x80, 17, false, 0x600, 0x200})));
   std::error_code ignored;
@@ -154,6 +156,7 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
       {"missing input", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in"), P("none.txt")}, "cannot find"},
       {"output folder missing", {"create", "-o", P("no/such/pkg.exe"), "--stub", P("stub.exe"), P("in")}, "cannot write"},
       {"output is a folder", {"create", "-o", P("in"), "--stub", P("stub.exe"), P("in/ok.txt")}, "it is a directory"},
+      {"file in a subfolder", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("nested")}, "creates no subfolders"},
       {"title outside Windows-1252", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--title", "\xE6\x97\xA5\xE6\x9C\xAC", P("in")}, "Windows-1252"},
       {"title with a line break", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--title", "a\r\nSetup=evil.exe", P("in")}, "line break"},
   };
@@ -161,7 +164,7 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
     const Result r = Run(c.args);
     EXPECT_EQ(r.code, 1) << c.what;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
-    EXPECT_EQ(Leftovers(), std::vector<std::string>({"bad-stub.exe", "fat-stub.exe"})) << c.what;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>({"bad-stub.exe", "fat-stub.exe", "nested"})) << c.what;
   }
 }
 
@@ -201,14 +204,14 @@ TEST_F(Sfxpack, AFailedRunKeepsTheOldPackage) {
 }
 
 TEST_F(Sfxpack, WarnsAboutNamesThatDifferOnlyInCase) {
-  WriteFile(Path("in/Data/A.txt"), "1");
-  WriteFile(Path("other/data/\xC3\xA4.txt"), "2");
-  WriteFile(Path("more/DATA/\xC3\x84.TXT"), "3");
-  WriteFile(Path("more/DATA/a.TXT"), "4");
+  WriteFile(Path("in/A.txt"), "1");
+  WriteFile(Path("other/\xC3\xA4.txt"), "2");
+  WriteFile(Path("more/\xC3\x84.TXT"), "3");
+  WriteFile(Path("more/a.TXT"), "4");
   const Result r = Create({P("in"), P("other"), P("more")});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.err.find("warning: duplicate entry names (Windows does not tell them apart by case): \"Data\\A.txt\", \"DATA\\a.TXT\""), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("\"data\\\xC3\xA4.txt\", \"DATA\\\xC3\x84.TXT\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("warning: duplicate entry names (Windows does not tell them apart by case): \"A.txt\", \"a.TXT\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\"\xC3\xA4.txt\", \"\xC3\x84.TXT\""), std::string::npos) << r.err;
   const Result verified = Run({"verify", P("pkg.exe")});
   EXPECT_EQ(verified.code, 0);
   EXPECT_NE(verified.err.find("warning: duplicate entry names"), std::string::npos);
@@ -286,6 +289,7 @@ TEST_F(Sfxpack, BadPackagesAreRefusedByVerifyAndExtract) {
       {"rooted name", package({{u"\\evil.exe", "x"}}), "rooted", false},
       {"drive", package({{u"C:\\evil.exe", "x"}}), "drive", false},
       {"slash parent", package({{u"a/../../evil.exe", "x"}}), "component", false},
+      {"subfolder", package({{u"data\\a.dat", "x"}}), "creates no subfolders", true},
   };
   for (const Case& c : cases) {
     WriteFile(Path("bad.exe"), c.bytes);

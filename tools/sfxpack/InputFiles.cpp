@@ -43,17 +43,17 @@ void CollectDirectory(const fs::path& root, std::vector<PackInput>& inputs, cons
   for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
        it.increment(error)) {
     const fs::directory_entry& entry = *it;
+    // An empty subfolder leaves nothing to extract; one with files is refused below.
     if (entry.is_directory()) {
       if (entry.is_symlink()) console.Warn("skipping " + Quoted(entry.path()) + ": a link to a directory");
       continue;
     }
     if (!entry.is_regular_file()) throw Failure(Quoted(entry.path()) + " is not a regular file");
-    std::u16string name;
-    for (const fs::path& part : entry.path().lexically_relative(root)) {
-      if (!name.empty()) name += u'\\';
-      name += EntryPart(part, entry.path());
-    }
-    found.emplace_back(std::move(name), entry.path());
+    const fs::path relative = entry.path().lexically_relative(root);
+    if (std::distance(relative.begin(), relative.end()) != 1)
+      throw Failure(Quoted(entry.path()) + " lies in a subfolder of " + Quoted(root) +
+                    ": the stub extracts every entry into one folder and creates no subfolders");
+    found.emplace_back(EntryPart(relative, entry.path()), entry.path());
   }
   if (error) throw Failure("cannot read the directory " + Quoted(root) + ": " + error.message());
   if (found.empty()) console.Warn("the directory " + Quoted(root) + " holds no files");

@@ -24,6 +24,9 @@ Verdict VerifyPackage(const std::filesystem::path& path) {
   for (const payload::Entry& entry : entries) {
     if (const std::string why = payload::CheckEntryName(entry.name); !why.empty())
       verdict.errors.push_back("entry \"" + Utf16ToUtf8(entry.name) + "\": " + why);
+    else if (entry.name.find_first_of(u"\\/") != std::u16string::npos)
+      verdict.errors.push_back("entry \"" + Utf16ToUtf8(entry.name) +
+                               "\": the stub creates no subfolders, so it cannot extract this entry");
     if (payload::IsConfigName(entry.name))
       ++configs;
     else

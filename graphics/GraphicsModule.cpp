@@ -1,11 +1,18 @@
 #include "GraphicsModule.h"
 
 #include "kwDPIAwareUtils.h"
+#include "kwGDIPlusClasses.h"
 
 namespace graphics {
 
-void InitializeModule() { InitializeDPIAwareUtils(); }
+void InitializeModule() {
+  InitializeDPIAwareUtils();
+  InitializeGDIPlusClasses();
+}
 
-void FinalizeModule() { FinalizeDPIAwareUtils(); }
+void FinalizeModule() {
+  FinalizeGDIPlusClasses();
+  FinalizeDPIAwareUtils();
+}
 
 }  // namespace graphics

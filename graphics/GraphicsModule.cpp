@@ -1,6 +1,7 @@
 #include "GraphicsModule.h"
 
 #include "kwDPIAwareUtils.h"
+#include "jmGraphics.h"
 #include "kwGDIPlusClasses.h"
 
 namespace graphics {
@@ -8,9 +9,11 @@ namespace graphics {
 void InitializeModule() {
   InitializeDPIAwareUtils();
   InitializeGDIPlusClasses();
+  InitializeGraphics();
 }
 
 void FinalizeModule() {
+  FinalizeGraphics();
   FinalizeGDIPlusClasses();
   FinalizeDPIAwareUtils();
 }

@@ -623,7 +623,8 @@ void TjmCanvas::DrawText(const String& text, const TRect& r, unsigned flags, boo
     Brush().SetStyle(TBrushStyle::bsClear);
     textRect.left += 1;
     textRect.top += 1;
-    DrawTextOnce(text, textRect, platformPath ? textRect : RectOffset(clipRect, 1, 1), flags, platformPath);
+    const TRect highlightClip{clipRect.left + 1, clipRect.top + 1, clipRect.right, clipRect.bottom};
+    DrawTextOnce(text, textRect, platformPath ? textRect : highlightClip, flags, platformPath);
     textRect = RectOffset(textRect, -1, -1);
     Font().SetColor(platform::clBtnShadow);
     DrawTextOnce(text, textRect, platformPath ? textRect : clipRect, flags, platformPath);

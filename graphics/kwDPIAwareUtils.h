@@ -86,6 +86,19 @@ TkwScaleFactor* GetObjectScaleFactor(T* object) {
   return SystemScaleFactor();
 }
 
+// Walks from the control through its parents (anything with a Parent() member) to the first
+// that owns a factor; false when none does.
+template <class TControl>
+bool FindControlScaleFactor(TControl* control, TkwScaleFactor*& factor) {
+  for (TControl* c = control; c != nullptr; c = c->Parent()) {
+    if (auto* owner = dynamic_cast<IkwScaleFactor*>(c)) {
+      factor = owner->GetScaleFactor();
+      return true;
+    }
+  }
+  return false;
+}
+
 // Without a factor the plain metric; the sizing frame (32, 33) includes the padded border (92).
 int GetScaledSystemMetrics(int index, const TkwScaleFactor* factor);
 

@@ -32,6 +32,7 @@ TkwGdiPlusLibrary::TkwGdiPlusLibrary() {
       Resolve(m, "GdipLoadImageFromStream", a.GdipLoadImageFromStream) &&
       Resolve(m, "GdipDisposeImage", a.GdipDisposeImage) && Resolve(m, "GdipGetImageWidth", a.GdipGetImageWidth) &&
       Resolve(m, "GdipGetImageHeight", a.GdipGetImageHeight) && Resolve(m, "GdipGetImageType", a.GdipGetImageType) &&
+      Resolve(m, "GdipGetImagePixelFormat", a.GdipGetImagePixelFormat) &&
       Resolve(m, "GdipGetImageDecodersSize", a.GdipGetImageDecodersSize) &&
       Resolve(m, "GdipGetImageDecoders", a.GdipGetImageDecoders) &&
       Resolve(m, "GdipCreateFromHDC", a.GdipCreateFromHDC) && Resolve(m, "GdipDeleteGraphics", a.GdipDeleteGraphics) &&

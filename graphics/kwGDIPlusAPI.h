@@ -80,6 +80,7 @@ struct TkwGdiPlusAPI {
   GpStatus(WINAPI* GdipGetImageWidth)(GpImage*, UINT*);
   GpStatus(WINAPI* GdipGetImageHeight)(GpImage*, UINT*);
   GpStatus(WINAPI* GdipGetImageType)(GpImage*, int*);
+  GpStatus(WINAPI* GdipGetImagePixelFormat)(GpImage*, int*);
   GpStatus(WINAPI* GdipGetImageDecodersSize)(UINT*, UINT*);
   GpStatus(WINAPI* GdipGetImageDecoders)(UINT, UINT, ImageCodecInfo*);
   GpStatus(WINAPI* GdipCreateFromHDC)(HDC, GpGraphics**);

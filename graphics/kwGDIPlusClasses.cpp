@@ -111,9 +111,7 @@ class TkwGPImageCodecBMP : public TkwGPImageCodec {
     GpImage* image = nullptr;
     CheckGdipStatus(Api().GdipCreateBitmapFromScan0(width, height, width * 4, pixelFormat,
                                                     reinterpret_cast<BYTE*>(bits), &image));
-    auto result = std::make_unique<TkwGPImageHandle>(image);
-    result->SetPixelFormatCreated(pixelFormat);
-    handle = std::move(result);
+    handle = std::make_unique<TkwGPImageHandle>(image);
     return true;
   }
 };
@@ -300,6 +298,12 @@ TSize TkwGPImageHandle::GetSize() const {
   CheckGdipStatus(Api().GdipGetImageWidth(FHandle, &width));
   CheckGdipStatus(Api().GdipGetImageHeight(FHandle, &height));
   return {static_cast<LONG>(width), static_cast<LONG>(height)};
+}
+
+int TkwGPImageHandle::PixelFormat() const {
+  int format = 0;
+  if (FHandle != nullptr) CheckGdipStatus(Api().GdipGetImagePixelFormat(FHandle, &format));
+  return format;
 }
 
 void TkwGPImageHandle::Draw(HDC dc, const TRectF& dest, const TRectF& source, HPALETTE, std::uint8_t alpha) {

@@ -23,12 +23,11 @@ class TkwGPImageHandle : public TkwSmartImageCustomHandle {
   TSize GetSize() const override;
   bool Empty() const override { return FHandle == nullptr; }
   gdip::GpImage* Handle() const { return FHandle; }
-  int PixelFormatCreated() const { return FPixelFormat; }
-  void SetPixelFormatCreated(int format) { FPixelFormat = format; }
+  // GDI+'s pixel format of the image.
+  int PixelFormat() const;
 
  private:
   gdip::GpImage* FHandle;
-  int FPixelFormat = 0;
 };
 
 // The core draw of a GDI+ image from a source to a destination rectangle. With no attributes

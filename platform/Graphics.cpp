@@ -483,7 +483,18 @@ void TBitmap::LoadFromStream(TStream& stream) {
   std::vector<std::uint8_t> data(static_cast<std::size_t>(dataSize));
   if (stream.Read(data.data(), data.size()) != data.size()) RaiseInvalidBitmap();
 
-  const bool raw32 = bpp == 32 && info.biCompression == BI_RGB;
+  // Masks of BI_BITFIELDS: after a 40-byte header, or inside a longer one.
+  std::uint32_t masks[3] = {0, 0, 0};
+  if (info.biCompression == BI_BITFIELDS) {
+    if (headerSize == sizeof(BITMAPINFOHEADER)) {
+      std::memcpy(masks, table.data(), sizeof(masks));
+    } else if (headerSize >= sizeof(BITMAPINFOHEADER) + sizeof(masks)) {
+      std::memcpy(masks, header.data() + sizeof(BITMAPINFOHEADER), sizeof(masks));
+      table.assign(reinterpret_cast<std::uint8_t*>(masks), reinterpret_cast<std::uint8_t*>(masks) + sizeof(masks));
+    }
+  }
+  const bool standardMasks = masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+  const bool raw32 = bpp == 32 && (info.biCompression == BI_RGB || (info.biCompression == BI_BITFIELDS && standardMasks));
   Recreate(width, height, raw32 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
   if (handle_ == nullptr) RaiseInvalidBitmap();
   if (raw32) {

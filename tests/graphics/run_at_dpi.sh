@@ -4,7 +4,8 @@
 # APPLIED_DPI is not 0, with that applied desktop DPI), so the shared prefix stays untouched.
 set -euo pipefail
 template=$1 dpi=$2 applied=$3 exe=$4 filter=$5
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/sfx-dpi-$dpi.XXXXXX")
+# Beside the template: the same file system, so the copy is quick.
+prefix=$(mktemp -d "$(dirname "$template")/wineprefix-dpi-$dpi.XXXXXX")
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 WINE=/usr/lib/wine/wine64
 cleanup() { /usr/lib/wine/wineserver -k 2>/dev/null || true; /usr/lib/wine/wineserver -w 2>/dev/null || true; rm -rf "$prefix"; }

@@ -281,3 +281,34 @@ TEST(Dpi, FontRoutines) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FakeControl {
+  virtual ~FakeControl() = default;
+  FakeControl* parent = nullptr;
+  FakeControl* Parent() const { return parent; }
+};
+
+struct FakeScaledControl : FakeControl, graphics::IkwScaleFactor {
+  TkwScaleFactor factor;
+  TkwScaleFactor* GetScaleFactor() override { return &factor; }
+};
+
+TEST(Dpi, ObjectAndControlScaleFactors) {
+  FakeScaledControl form;
+  form.factor.Assign(3, 2, false);
+  FakeControl panel, label;
+  panel.parent = &form;
+  label.parent = &panel;
+  TkwScaleFactor* found = nullptr;
+  ASSERT_TRUE(graphics::FindControlScaleFactor<FakeControl>(&label, found));
+  EXPECT_EQ(found, &form.factor);
+  FakeControl orphan;
+  EXPECT_FALSE(graphics::FindControlScaleFactor(&orphan, found));
+
+  EXPECT_EQ(graphics::GetObjectScaleFactor(static_cast<FakeControl*>(&form)), &form.factor);
+  EXPECT_EQ(graphics::GetObjectScaleFactor(&orphan), graphics::SystemScaleFactor());
+}
+
+}  // namespace

@@ -89,7 +89,7 @@ TEST(SmartImage, LogoLoadsAsPremultipliedPixelsWithoutAHandle) {
   ASSERT_TRUE(glyph.HandleAllocated());
   const auto* handle = dynamic_cast<graphics::TkwGPImageHandle*>(glyph.HandleNeeded());
   ASSERT_NE(handle, nullptr);
-  EXPECT_EQ(handle->PixelFormatCreated(), graphics::gdip::PixelFormat32bppPARGB);
+  EXPECT_EQ(handle->PixelFormat(), graphics::gdip::PixelFormat32bppPARGB);
 }
 
 TEST(SmartImage, SizeAtScale) {
@@ -196,6 +196,61 @@ TEST(SmartImage, ThirtyTwoBitAlphaFormats) {
   graphics::TkwSmartImage image;
   image.Assign(bitmap);
   EXPECT_EQ(image.ImageData().FBits, (std::vector<std::uint32_t>{0xFF102030, 0xFF405060}));
+}
+
+// A BMP file from its parts: the info header (its first field, the length, is filled in), the
+// colour table or masks, and the rows as stored.
+std::vector<std::uint8_t> BmpFile(std::vector<std::uint8_t> header, const std::vector<std::uint8_t>& table,
+                                  const std::vector<std::uint8_t>& rows) {
+  const auto headerSize = static_cast<std::uint32_t>(header.size());
+  std::memcpy(header.data(), &headerSize, 4);
+  const std::uint32_t offset = 14 + headerSize + static_cast<std::uint32_t>(table.size());
+  const std::uint32_t size = offset + static_cast<std::uint32_t>(rows.size());
+  std::vector<std::uint8_t> file = {'B', 'M'};
+  for (std::uint32_t v : {size, 0u, offset})
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  file.insert(file.end(), header.begin(), header.end());
+  file.insert(file.end(), table.begin(), table.end());
+  file.insert(file.end(), rows.begin(), rows.end());
+  return file;
+}
+
+std::vector<std::uint8_t> InfoHeader(std::size_t length, std::int32_t width, std::int32_t height, std::uint16_t bpp,
+                                     std::uint32_t compression) {
+  std::vector<std::uint8_t> h(length, 0);
+  std::memcpy(&h[4], &width, 4);
+  std::memcpy(&h[8], &height, 4);
+  h[12] = 1;
+  std::memcpy(&h[14], &bpp, 2);
+  std::memcpy(&h[16], &compression, 4);
+  return h;
+}
+
+TEST(SmartImage, BitmapFileVariants) {
+  // A 124-byte header with the standard masks: the alpha survives.
+  auto v5 = InfoHeader(124, 2, -1, 32, BI_BITFIELDS);
+  const std::uint32_t masks[4] = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+  std::memcpy(&v5[40], masks, sizeof(masks));
+  const std::vector<std::uint8_t> v5Rows = {0x10, 0x20, 0x30, 0x80, 0x01, 0x02, 0x03, 0xFF};
+  TkwSmartGlyph glyph;
+  LoadBytes(glyph, BmpFile(v5, {}, v5Rows));
+  EXPECT_EQ(glyph.ImageData().FBits, (std::vector<std::uint32_t>{0x80302010, 0xFF030201}));
+  EXPECT_EQ(glyph.ImageData().FBitsFormat, TAlphaFormat::afPremultiplied);
+
+  // 8 bits with a palette (red, blue), bottom-up: top row red, blue; bottom row blue, red. The
+  // bottom-left colour, blue, becomes transparent; the rest is opaque.
+  const std::vector<std::uint8_t> palette = {0x00, 0x00, 0xFF, 0, 0xFF, 0x00, 0x00, 0};
+  const std::vector<std::uint8_t> rows = {1, 0, 0, 0, 0, 1, 0, 0};  // bottom row first, 4-byte aligned
+  auto indexed = InfoHeader(40, 2, 2, 8, BI_RGB);
+  indexed[32] = 2;  // colours used
+  LoadBytes(glyph, BmpFile(indexed, palette, rows));
+  EXPECT_EQ(glyph.ImageData().FBits, (std::vector<std::uint32_t>{0xFFFF0000, 0, 0, 0xFFFF0000}));
+
+  // Lengths beyond what the file holds are refused.
+  auto huge = InfoHeader(40, 30000, 30000, 32, BI_RGB);
+  EXPECT_THROW(LoadBytes(glyph, BmpFile(huge, {}, v5Rows)), platform::EInvalidGraphic);
+  auto negativeWidth = InfoHeader(40, -2, 1, 32, BI_RGB);
+  EXPECT_THROW(LoadBytes(glyph, BmpFile(negativeWidth, {}, v5Rows)), platform::EInvalidGraphic);
 }
 
 TEST(SmartImage, SourceSettings) {

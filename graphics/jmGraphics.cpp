@@ -138,7 +138,7 @@ int RegionMode(TjmRegionOperation operation) {
   return RGN_COPY;
 }
 
-// Draws the text of a canvas in one colour, restoring the font colour afterwards.
+// Sets the font colour for a scope.
 class FontColorScope {
  public:
   FontColorScope(platform::TFont& font, TColor color) : font_(font), saved_(font.Color()) { font.SetColor(color); }

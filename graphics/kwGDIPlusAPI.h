@@ -70,6 +70,15 @@ struct ImageCodecInfo {
   const BYTE* SigMask;
 };
 
+#if defined(__i386__)
+// GDI+'s own layouts on the product's 32-bit build.
+static_assert(sizeof(GdiplusStartupInput) == 16);
+static_assert(sizeof(GdiplusStartupOutput) == 8);
+static_assert(sizeof(ImageCodecInfo) == 76);
+static_assert(sizeof(ColorMatrix) == 100);
+static_assert(sizeof(GpRect) == 16);
+#endif
+
 // The entry points this library uses, every one WINAPI.
 struct TkwGdiPlusAPI {
   GpStatus(WINAPI* GdiplusStartup)(ULONG_PTR*, const GdiplusStartupInput*, GdiplusStartupOutput*);

@@ -136,18 +136,14 @@ class TkwGPImageCodecSignature : public TkwGPImageCodec {
  public:
   using Test = bool (*)(const std::uint8_t* bytes);
   explicit TkwGPImageCodecSignature(Test test) : test_(test) {}
+  // The tests look at most at the first 44 bytes; a shorter file reads as zeros beyond its end.
   bool CanLoadStream(TStream& stream) const override {
-    std::uint8_t bytes[44];
-    return ReadAt(stream, 0, bytes, sizeof(bytes)) ? test_(bytes) : ReadShort(stream);
+    std::uint8_t bytes[44] = {};
+    PositionGuard guard(stream);
+    return stream.Read(bytes, sizeof(bytes)) >= 4 && test_(bytes);
   }
 
  private:
-  // Files shorter than 44 bytes: the tests read only what such a format can hold at its start.
-  bool ReadShort(TStream& stream) const {
-    std::uint8_t bytes[44] = {};
-    PositionGuard guard(stream);
-    return stream.Read(bytes, sizeof(bytes)) >= 8 && test_(bytes);
-  }
   Test test_;
 };
 

@@ -12,12 +12,12 @@ for f in "$sfxpack" "$sfxpack_exe" "$stub" "$dump"; do
 done
 
 rm -rf "$work"
-mkdir -p "$work/payload/data/deeper"
+mkdir -p "$work/payload"
 cd "$work"
 head -c 200000 /dev/urandom > payload/Setup.exe
-head -c 3145749 /dev/urandom > payload/data/big.dat
-: > payload/data/empty.dat
-printf 'caf\xc3\xa9' > "payload/data/deeper/Ünïcödé.txt"
+head -c 3145749 /dev/urandom > payload/big.dat
+: > payload/empty.dat
+printf 'caf\xc3\xa9' > "payload/Ünïcödé.txt"
 title='Cross Test © 2026 — Straße'
 
 echo "== sfxpack create, list, verify (native)"

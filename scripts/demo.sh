@@ -15,13 +15,13 @@ wine_path() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
 
 echo "== Making the sample files in $demo/payload"
 rm -rf "$demo"
-mkdir -p "$demo/payload/data"
+mkdir -p "$demo/payload"
 # The setup program is our test stand-in: it writes what it saw to report.txt and exits with 0.
 cp "$tools/testsetup.exe" "$demo/payload/Setup.exe"
 printf '[setup]\r\nreport=%s\r\nexit=0\r\n' "$(wine_path "$demo/report.txt")" > "$demo/payload/testsetup.ini"
-printf 'Read me: installed by the sfxpack demo.\r\n' > "$demo/payload/data/readme.txt"
+printf 'Read me: installed by the sfxpack demo.\r\n' > "$demo/payload/readme.txt"
 # Large enough that the window stays up for a moment.
-head -c $((400 << 20)) /dev/urandom > "$demo/payload/data/sample.dat"
+head -c $((400 << 20)) /dev/urandom > "$demo/payload/sample.dat"
 
 echo "== sfxpack create"
 "$sfxpack" create -o "$package" --stub "$stub" --setup Setup.exe --title "sfxpack demo" "$demo/payload"

@@ -43,26 +43,42 @@ void TExtractingThread::DoProgressFile(const String& fileName) {
 
 void TExtractingThread::Execute() {
   const std::shared_ptr<logging::IkwMemoryLog> log = std::make_shared<logging::TkwMemoryLogEx>();
-  int exitCode = kExitNothingStarted;
-  if (SfxInfo->FileCount() > 0) {
-    try {
-      Extract();
-      Synchronize([this] { FForm->Hide(); });
-      exitCode = RunSetup(*log);
-    } catch (const Exception& e) {
-      log->WriteLine(L"%s %s", {String(e.ClassName()), e.Message()});
-      exitCode = kExitError;
-      Synchronize([&] { FForm->ShowError(log->ToString()); });
-    } catch (const Cancelled&) {
-      exitCode = kExitCancelled;
-    }
+  int exitCode = kExitError;  // what stands when something other than an error escapes
+  // The final steps run on every path out of here.
+  struct FinalSteps {
+    TExtractingThread& thread;
+    logging::IkwLog& log;
+    const int& exitCode;
+    ~FinalSteps() { thread.Finish(log, exitCode); }
+  } finalSteps{*this, *log, exitCode};
+
+  if (SfxInfo->FileCount() == 0) {
+    exitCode = kExitNothingStarted;
+    return;
   }
-  log->Shutdown();
-  FExtracted.clear();
+  try {
+    Extract();
+    Synchronize([this] { FForm->Hide(); });
+    exitCode = RunSetup(*log);
+  } catch (const Exception& e) {
+    log->WriteLine(L"%s %s", {String(e.ClassName()), e.Message()});
+    Synchronize([&] { FForm->ShowError(log->ToString()); });
+  } catch (const Cancelled&) {
+    exitCode = kExitCancelled;
+  }
+}
+
+void TExtractingThread::Finish(logging::IkwLog& log, int exitCode) noexcept {
+  log.Shutdown();
+  FExtracted.clear();  // the files are released before they are removed
   FFinished = true;
   if (!FTempFolder.empty() && TDirectory::Exists(FTempFolder)) TDirectory::Delete(FTempFolder, kCleanupRetryMs);
   SetExitCode(exitCode);
-  Synchronize([this] { FForm->Close(); });
+  try {
+    Synchronize([this] { FForm->Close(); });
+  } catch (...) {
+    // Closing reports nothing; the window goes with the application in any case.
+  }
 }
 
 void TExtractingThread::Extract() {

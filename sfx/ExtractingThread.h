@@ -44,6 +44,9 @@ class TExtractingThread : public platform::TThread {
   void Extract();
   void CopyEntry(platform::TStream& source, const String& destination, std::int64_t start, std::int64_t size);
   int RunSetup(logging::IkwLog& log);
+  // Shuts the log down, releases and removes the extracted files, sets the exit code and closes
+  // the window.
+  void Finish(logging::IkwLog& log, int exitCode) noexcept;
 
   std::atomic<bool> FFinished{false};
   String FTempFolder;

@@ -29,6 +29,8 @@ constexpr Placement kCancel{214, 201, 314, 226};
 }  // namespace
 
 TfmSfxForm::TfmSfxForm() {
+  const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);
   SetCaption(L"fmSfxForm");
   SetPosition(TPosition::poScreenCenter);
   const UINT dpi = GetDpiForWindow(Handle()) ? GetDpiForWindow(Handle()) : 96;

@@ -126,6 +126,46 @@ TEST(SfxInfo, AMissingFileIsAnOpenError) {
   }
 }
 
+TEST(SfxInfo, APayloadMayLiePastTwoGigabytes) {
+  // The image's last section ends at 2.25 GiB, the payload follows; the gap stays a hole in the
+  // file, so the test writes next to nothing.
+  PeHeader header;
+  header.pe32Plus = kPe32Plus;
+  header.lastRawOffset = 0x90000000;
+  header.lastRawSize = 0x200;
+  const std::int64_t start = 0x90000200;
+  TempFile file(MakeHead(header));
+  {
+    platform::TFileStream stream(file.Path(), platform::fmOpenReadWrite);
+    stream.SetPosition(start);
+    const auto payload = MakePayload({{u"big.bin", "content"}, {u"config.txt", "Title=far"}});
+    stream.WriteBuffer(payload.data(), payload.size());
+  }
+  const TSfxInfo info(file.Path());
+  EXPECT_EQ(info.DataStartPosition(), start);
+  ASSERT_EQ(info.FileCount(), 2);
+  EXPECT_EQ(info.Files(0).StartPosition, start + 4 + 4 + 14 + 4);
+  EXPECT_EQ(info.Config().Values(L"Title"), L"far");
+}
+
+DWORD WINAPI CloseAfterAMoment(void* handle) {
+  Sleep(400);
+  CloseHandle(handle);
+  return 0;
+}
+
+TEST(SfxInfo, AFileLockedForAMomentIsOpenedOnceItIsFree) {
+  TempFile file(MakePackage({{u"config.txt", "Title=locked"}}, kPe32Plus));
+  const HANDLE lock = CreateFileW(file.Path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  // A scanner lets go of a fresh download after a moment.
+  const HANDLE release = CreateThread(nullptr, 0, &CloseAfterAMoment, lock, 0, nullptr);
+  const TSfxInfo info(file.Path());
+  EXPECT_EQ(info.Config().Values(L"Title"), L"locked");
+  WaitForSingleObject(release, INFINITE);
+  CloseHandle(release);
+}
+
 TEST(SfxInfo, NtHeadersOfThisBuild) {
   EXPECT_EQ(sizeof(IMAGE_NT_HEADERS), kPe32Plus ? 264u : 248u);
 }

@@ -28,9 +28,18 @@ inline void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// The first 1024 bytes of such an image: all the payload-start rule reads.
+inline std::vector<std::uint8_t> MakeHead(const PeHeader& h);
+
 // An image of lastRawOffset + lastRawSize bytes (at least 1024) with the headers filled in.
 inline std::vector<std::uint8_t> MakeImage(const PeHeader& h) {
-  std::vector<std::uint8_t> image(std::max<std::size_t>(1024, std::size_t{h.lastRawOffset} + h.lastRawSize));
+  std::vector<std::uint8_t> image = MakeHead(h);
+  image.resize(std::max<std::size_t>(1024, std::size_t{h.lastRawOffset} + h.lastRawSize));
+  return image;
+}
+
+inline std::vector<std::uint8_t> MakeHead(const PeHeader& h) {
+  std::vector<std::uint8_t> image(1024);
   image[0] = 'M';
   image[1] = 'Z';
   Put32(image, 0x3C, h.headerOffset);

@@ -145,6 +145,22 @@ bool IsConfigName(std::u16string_view name) {
   });
 }
 
+namespace {
+
+// Windows opens a device, not a file, for these names, whatever the folder or extension.
+bool IsDeviceName(std::u16string_view part) {
+  const std::u16string_view base = part.substr(0, part.find(u'.'));
+  auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+  std::u16string key;
+  for (char16_t c : base) key += upper(c);
+  while (!key.empty() && key.back() == u' ') key.pop_back();
+  if (key == u"CON" || key == u"PRN" || key == u"AUX" || key == u"NUL" || key == u"CONIN$" || key == u"CONOUT$")
+    return true;
+  return key.size() == 4 && (key.starts_with(u"COM") || key.starts_with(u"LPT")) && key[3] >= u'1' && key[3] <= u'9';
+}
+
+}  // namespace
+
 std::string CheckEntryName(std::u16string_view name) {
   if (name.empty()) return "the name is empty";
   for (char16_t c : name) {
@@ -160,6 +176,7 @@ std::string CheckEntryName(std::u16string_view name) {
     const std::u16string_view part = name.substr(begin, end - begin);
     if (part.empty()) return "the name has an empty component";
     if (part == u"." || part == u"..") return "the name has a \".\" or \"..\" component";
+    if (IsDeviceName(part)) return "the name is a Windows device name";
     begin = end + 1;
   }
   return {};

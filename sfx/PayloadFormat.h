@@ -78,7 +78,7 @@ bool IsConfigName(std::u16string_view name);
 
 // Why `name` cannot be written below the extraction folder, or an empty string when it can:
 // characters invalid in Windows paths, a rooted name, a drive, a "." or ".." component, an
-// empty component. Both "\" and "/" separate components.
+// empty component, a device name (CON, NUL, COM1, ...). Both "\" and "/" separate components.
 std::string CheckEntryName(std::u16string_view name);
 
 // Little-endian field encoding for writers of the format.

@@ -140,7 +140,9 @@ TEST(Names, EntryNamesMustStayBelowTheFolder) {
       {u"C:x", false},           {u"a:stream", false},       {u"..\\up.exe", false}, {u"a\\..\\b", false},
       {u".\\a", false},          {u"a\\", false},            {u"a\\\\b", false},     {u"a<b", false},
       {u"a|b", false},           {u"a?b", false},            {u"a*b", false},        {u"a\"b", false},
-      {u"tab\there", false},     {u"\\\\?\\C:\\x", false},
+      {u"tab\there", false},     {u"\\\\?\\C:\\x", false},    {u"CON", false},        {u"nul.txt", false},
+      {u"Com1.log", false},      {u"lpt9", false},           {u"aux .txt", false},   {u"COM0", true},
+      {u"CONSOLE.txt", true},    {u"com10", true},
   };
   for (const auto& [name, ok] : cases)
     EXPECT_EQ(payload::CheckEntryName(name).empty(), ok) << std::string(name.begin(), name.end());

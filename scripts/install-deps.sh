@@ -10,9 +10,10 @@ want cmake cmake
 want g++ g++
 want clang clang
 want Xvfb xvfb
-want xwininfo x11-utils
 want compare imagemagick
 [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+# Wine's own fonts: text in the tests' windows and pixel tests is drawn with them.
+[ -d /usr/share/wine/fonts ] || need+=(fonts-wine)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 # libFuzzer and the sanitizer runtimes of clang.
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
@@ -21,5 +22,6 @@ if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+  # With recommends: Wine draws through XRender and friends, which it only recommends.
+  apt-get install -y -qq "${need[@]}" >/dev/null
 fi

@@ -171,21 +171,26 @@ RunResult Workspace::Run(const RunOptions& options) const {
     return result;
   }
   const ULONGLONG deadline = GetTickCount64() + options.timeoutMs;
+  bool interrupted = false;
   while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT && GetTickCount64() < deadline) {
-    if (!result.windowSeen) {
-      if (const HWND form = probe::WaitForWindow(pi.dwProcessId, L"TPlatformForm", 0)) {
-        result.windowSeen = true;
-        result.caption = probe::Text(form);
-        for (const probe::WindowInfo& child : probe::Children(form)) result.texts.push_back(child.text);
-        if (options.interrupt == RunOptions::Interrupt::kCancelButton) {
-          for (const probe::WindowInfo& child : probe::Children(form)) {
-            if (child.text != L"Cancel") continue;
-            SendMessageW(child.handle, BM_CLICK, 0, 0);
-            result.cancelDisabledAfterPress = !IsWindowEnabled(child.handle);
-          }
-        } else if (options.interrupt == RunOptions::Interrupt::kCloseBox) {
-          PostMessageW(form, WM_CLOSE, 0, 0);
+    // Hidden windows count too: a small payload is extracted before a poll sees it shown.
+    const HWND form = probe::WaitForWindow(pi.dwProcessId, L"TPlatformForm", 0, false);
+    if (form && !result.windowSeen) {
+      result.windowSeen = true;
+      result.caption = probe::Text(form);
+      for (const probe::WindowInfo& child : probe::Children(form)) result.texts.push_back(child.text);
+    }
+    // The interruption waits for the shown window: its first showing starts the worker.
+    if (form && !interrupted && options.interrupt != RunOptions::Interrupt::kNone && IsWindowVisible(form)) {
+      interrupted = true;
+      if (options.interrupt == RunOptions::Interrupt::kCancelButton) {
+        for (const probe::WindowInfo& child : probe::Children(form)) {
+          if (child.text != L"Cancel") continue;
+          SendMessageW(child.handle, BM_CLICK, 0, 0);
+          result.cancelDisabledAfterPress = !IsWindowEnabled(child.handle);
         }
+      } else {
+        PostMessageW(form, WM_CLOSE, 0, 0);
       }
     }
     if (options.dismissErrors) {

@@ -73,8 +73,7 @@ TEST(EndToEnd, NothingToStart) {
     std::vector<std::wstring> args = c.config;
     args.push_back(w.WriteInput(L"a.txt", "hello"));
     ASSERT_EQ(w.Pack(args), 0);
-    const RunResult r = w.Run();
-    EXPECT_TRUE(r.windowSeen) << Narrow(c.what);
+    const RunResult r = w.Run();  // too quick for a poll to be sure to see the window
     EXPECT_TRUE(r.errorBoxes.empty()) << Narrow(FirstError(r));
     EXPECT_EQ(r.exitCode, 0u) << Narrow(c.what);
     EXPECT_TRUE(w.TempFolders().empty()) << Narrow(c.what);

@@ -21,6 +21,8 @@ class Exception {
   virtual ~Exception() = default;
   virtual const wchar_t* ClassName() const { return L"Exception"; }
   const String& Message() const { return message_; }
+  // Where the error was raised, as text; empty where no stack trace is available (the default).
+  virtual String StackTrace() const { return {}; }
 
  private:
   String message_;

@@ -37,7 +37,7 @@ xvfb_stop() { [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null; wait "$XVF
 # A persistent, warmed-up wine server: the first process of a server leaves services behind
 # that inherit its output, and CTest would wait for that pipe.
 wineserver_start() {
-  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true  # fails when one already runs: fine
   $WINE cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 

@@ -117,11 +117,13 @@ std::vector<Entry> ReadDirectory(Source& source, std::uint64_t dataStart) {
   DirectoryCursor cursor(source, dataStart);
   const std::int32_t count = cursor.Int32("the entry count");
   if (count < 0) throw FormatError("the entry count is negative");
-  // Every entry takes at least 8 bytes; a larger count cannot fit and must not size a buffer.
+  // Every entry takes at least 8 bytes, so a count that cannot fit is refused at once; the list
+  // still grows only as entries are read, so a large claimed count reserves nothing.
   if (static_cast<std::uint64_t>(count) > cursor.Remaining() / 8)
     throw FormatError("the entry count runs past the end of the file");
-  std::vector<Entry> entries(static_cast<std::size_t>(count));
-  for (Entry& entry : entries) {
+  std::vector<Entry> entries;
+  for (std::int32_t i = 0; i < count; ++i) {
+    Entry entry;
     const std::int32_t length = cursor.Int32("an entry name length");
     if (length < 0) throw FormatError("an entry name length is negative");
     entry.name = cursor.Name(length);
@@ -130,6 +132,7 @@ std::vector<Entry> ReadDirectory(Source& source, std::uint64_t dataStart) {
     entry.start = cursor.Position();
     entry.size = static_cast<std::uint32_t>(size);
     cursor.Skip(entry.size, "an entry's content");
+    entries.push_back(std::move(entry));
   }
   return entries;
 }

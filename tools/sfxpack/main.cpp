@@ -1,1 +1,19 @@
-int main() { return 0; }
+// sfxpack: builds, lists, verifies and extracts self-extracting installer packages.
+#include "Progress.h"
+#include "Sfxpack.h"
+#include "Text.h"
+
+#include <iostream>
+
+#ifdef _WIN32
+// Windows hands the arguments over as UTF-16; everything inside works on UTF-8.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i)
+    args.push_back(sfxpack::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(argv[i]))));
+#else
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+#endif
+  return sfxpack::Run(args, {std::cout, std::cerr, sfxpack::StderrIsTerminal()});
+}

@@ -1,0 +1,38 @@
+// benchrun PACKAGE: runs a package to its end and prints "seconds=<wall time>
+// peak_working_set=<bytes> exit=<code>" of the stub's process.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) {
+    std::fputs("usage: benchrun PACKAGE\n", stderr);
+    return 2;
+  }
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  if (!CreateProcessW(argv[1], nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    std::fprintf(stderr, "benchrun: cannot start the package (%lu)\n", GetLastError());
+    return 1;
+  }
+  // Wine forgets the counters once the process has ended: sample them while it runs.
+  SIZE_T peak = 0;
+  do {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(pi.hProcess, &counters, sizeof counters) && counters.PeakWorkingSetSize > peak)
+      peak = counters.PeakWorkingSetSize;
+  } while (WaitForSingleObject(pi.hProcess, 5) == WAIT_TIMEOUT);
+  QueryPerformanceCounter(&end);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  std::printf("seconds=%.3f peak_working_set=%llu exit=%lu\n",
+              static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart),
+              static_cast<unsigned long long>(peak), code);
+  return 0;
+}

@@ -1,0 +1,110 @@
+#include "Threads.h"
+
+#include <deque>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+struct SyncCall {
+  const std::function<void()>* call;
+  HANDLE done;
+  std::exception_ptr error;
+};
+
+std::mutex gSyncLock;
+std::deque<SyncCall*> gSyncQueue;
+void (*gWakeMainThread)() = nullptr;
+
+HANDLE SyncEventHandle() {
+  static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return event;
+}
+
+}  // namespace
+
+HANDLE SyncEvent() { return SyncEventHandle(); }
+
+void SetWakeMainThread(void (*wake)()) { gWakeMainThread = wake; }
+
+bool CheckSynchronize() {
+  bool ran = false;
+  for (;;) {
+    SyncCall* call;
+    {
+      std::lock_guard lock(gSyncLock);
+      if (gSyncQueue.empty()) {
+        ResetEvent(SyncEventHandle());
+        return ran;
+      }
+      call = gSyncQueue.front();
+      gSyncQueue.pop_front();
+    }
+    try {
+      (*call->call)();
+    } catch (...) {
+      call->error = std::current_exception();
+    }
+    ran = true;
+    SetEvent(call->done);
+  }
+}
+
+void TThread::Synchronize(const std::function<void()>& call) {
+  if (GetCurrentThreadId() == MainThreadID()) {
+    call();
+    return;
+  }
+  SyncCall entry{&call, CreateEventW(nullptr, FALSE, FALSE, nullptr), nullptr};
+  {
+    std::lock_guard lock(gSyncLock);
+    gSyncQueue.push_back(&entry);
+    SetEvent(SyncEventHandle());
+  }
+  if (gWakeMainThread) gWakeMainThread();
+  WaitForSingleObject(entry.done, INFINITE);
+  CloseHandle(entry.done);
+  if (entry.error) std::rethrow_exception(entry.error);
+}
+
+TThread::~TThread() {
+  if (handle_) {
+    WaitFor();
+    CloseHandle(handle_);
+  }
+}
+
+void TThread::Start() { handle_ = CreateThread(nullptr, 0, &TThread::ThreadProc, this, 0, nullptr); }
+
+DWORD WINAPI TThread::ThreadProc(void* self) {
+  auto* thread = static_cast<TThread*>(self);
+  try {
+    thread->Execute();
+  } catch (...) {
+    thread->fatal_ = std::current_exception();
+  }
+  return 0;
+}
+
+void TThread::WaitFor() {
+  if (!handle_) return;
+  if (GetCurrentThreadId() != MainThreadID()) {
+    WaitForSingleObject(handle_, INFINITE);
+    return;
+  }
+  const HANDLE handles[] = {handle_, SyncEventHandle()};
+  for (;;) {
+    const DWORD r = MsgWaitForMultipleObjects(2, handles, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (r == WAIT_OBJECT_0 || r == WAIT_FAILED) return;
+    if (r == WAIT_OBJECT_0 + 1) {
+      CheckSynchronize();
+    } else {
+      // Messages sent to our windows by other threads must be answered while we wait.
+      MSG msg;
+      PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+  }
+}
+
+}  // namespace platform

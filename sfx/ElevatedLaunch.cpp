@@ -1,0 +1,35 @@
+#include "sfx/ElevatedLaunch.h"
+
+#include "platform/IOUtils.h"
+
+namespace sfx {
+
+ShellExecuteExFunction ShellExecuteExCall = &ShellExecuteExW;
+
+LaunchOutcome RunElevated(const platform::String& path) {
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  // NO_UI: otherwise the shell shows its own box for a missing file before ours, and under
+  // some shells the error code is lost by the time the call returns.
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"runas";
+  info.lpFile = path.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  LaunchOutcome outcome;
+  if (!ShellExecuteExCall(&info)) {
+    const DWORD error = GetLastError();
+    if (error == kElevationDeclined) {
+      outcome.declined = true;
+      return outcome;
+    }
+    platform::RaiseLastOSError(error);
+  }
+  if (info.hProcess) {
+    WaitForSingleObject(info.hProcess, INFINITE);
+    GetExitCodeProcess(info.hProcess, &outcome.exitCode);
+    CloseHandle(info.hProcess);
+  }
+  return outcome;
+}
+
+}  // namespace sfx

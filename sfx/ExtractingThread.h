@@ -1,0 +1,56 @@
+// The extraction worker: copies the payload into a new folder under the temporary folder,
+// starts the setup program elevated, waits for it, reports a failure, removes the folder and
+// closes the window.
+#pragma once
+
+#include "platform/Classes.h"
+#include "platform/Threads.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace logging {
+class IkwLog;
+}
+
+namespace sfx {
+
+using platform::String;
+
+class TfmSfxForm;
+
+// Exit codes of the process.
+inline constexpr int kExitNothingStarted = 0;
+inline constexpr int kExitError = 1;
+inline constexpr int kExitCancelled = 1223;  // the user cancelled or declined elevation
+
+// The temporary path combined with a new GUID in registry form; the folder is not created.
+String GetUniqueTempFolder();
+
+class TExtractingThread : public platform::TThread {
+ public:
+  explicit TExtractingThread(TfmSfxForm* form);
+
+  bool Finished() const { return FFinished; }
+  const String& TempFolder() const { return FTempFolder; }
+
+ protected:
+  void Execute() override;
+
+ private:
+  void DoProgress(std::int64_t position, std::int64_t maxValue);
+  void DoProgressFile(const String& fileName);
+  void Extract();
+  void CopyEntry(platform::TStream& source, const String& destination, std::int64_t start, std::int64_t size);
+  int RunSetup(logging::IkwLog& log);
+
+  std::atomic<bool> FFinished{false};
+  String FTempFolder;
+  TfmSfxForm* FForm;
+  // Every extracted file stays open, shared for reading only, until the setup program has
+  // ended: no unelevated process can swap a file before the elevated one reads it.
+  std::vector<std::unique_ptr<platform::TFileStream>> FExtracted;
+};
+
+}  // namespace sfx

@@ -1,0 +1,101 @@
+#include "sfx/untSfxForm.h"
+
+#include "sfx/untSFX.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace sfx {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kCancelId = IDCANCEL;
+constexpr int kBarSteps = 10000;  // the common control's range is integral
+
+struct Placement {
+  int left, top, right, bottom;
+};
+
+// The window's design at 96 DPI.
+constexpr int kClientWidth = 326, kClientHeight = 238;
+constexpr Placement kFileLine{12, 112, 314, 128};
+constexpr Placement kProgressLine{12, 135, 314, 151};
+constexpr Placement kBar{12, 158, 314, 181};
+constexpr Placement kCancel{214, 201, 314, 226};
+
+}  // namespace
+
+TfmSfxForm::TfmSfxForm() {
+  SetCaption(L"fmSfxForm");
+  SetPosition(TPosition::poScreenCenter);
+  const UINT dpi = GetDpiForWindow(Handle()) ? GetDpiForWindow(Handle()) : 96;
+  auto scale = [dpi](int v) { return MulDiv(v, static_cast<int>(dpi), 96); };
+  font_ = CreateFontW(-scale(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Segoe UI");
+  auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD style, const Placement& p, int id) {
+    const HWND h = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, scale(p.left), scale(p.top),
+                                   scale(p.right - p.left), scale(p.bottom - p.top), Handle(),
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    return h;
+  };
+  liProgressFile = child(L"STATIC", L"Extracting", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kFileLine, 0);
+  lblInstallationProgress = child(L"STATIC", L"Installation progress", SS_LEFTNOWORDWRAP, kProgressLine, 0);
+  jmProgressBar1 = child(PROGRESS_CLASSW, L"", 0, kBar, 0);
+  btnCancel = child(L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, kCancel, kCancelId);
+  SendMessageW(jmProgressBar1, PBM_SETRANGE32, 0, kBarSteps);
+  SetClientSize(scale(kClientWidth), scale(kClientHeight));
+}
+
+TfmSfxForm::~TfmSfxForm() { DeleteObject(font_); }
+
+void TfmSfxForm::FormCreate() {
+  const String title = SfxInfo->Config().Values(L"Title");
+  if (title.empty()) return;
+  SetCaption(title);
+  Application.SetTitle(title);
+}
+
+void TfmSfxForm::FormShow() { FThread = std::make_unique<TExtractingThread>(this); }
+
+void TfmSfxForm::FormDestroy() {
+  if (!FThread) return;
+  FThread->Terminate();
+  FThread->WaitFor();
+  FThread.reset();
+}
+
+void TfmSfxForm::btnCancelClick() {
+  EnableWindow(btnCancel, FALSE);
+  if (FThread) FThread->Terminate();
+}
+
+void TfmSfxForm::SetProgress(double position, double maxValue) {
+  if (max_ != maxValue) max_ = maxValue;
+  position_ = std::clamp(position, 0.0, std::max(max_, 0.0));
+  UpdateBar();
+}
+
+void TfmSfxForm::UpdateBar() {
+  const int step = max_ > 0 ? static_cast<int>(position_ / max_ * kBarSteps) : 0;
+  SendMessageW(jmProgressBar1, PBM_SETPOS, static_cast<WPARAM>(step), 0);
+}
+
+void TfmSfxForm::SetProgressFile(const String& fileName) {
+  SetWindowTextW(liProgressFile, fileName.empty() ? L"" : (L"Extracting " + fileName).c_str());
+}
+
+void TfmSfxForm::ShowError(const String& logText) { Application.HandleException(Exception(logText)); }
+
+LRESULT TfmSfxForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kCancelId && IsWindowEnabled(btnCancel)) {
+    btnCancelClick();
+    return 0;
+  }
+  return TForm::WndProc(message, wParam, lParam);
+}
+
+}  // namespace sfx

@@ -1,0 +1,250 @@
+#include "E2eHarness.h"
+
+#include "sfx/PayloadFormat.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+
+namespace {
+
+std::wstring Widen(const char* text) {
+  std::wstring out;
+  for (; *text; ++text) out += static_cast<wchar_t>(*text);
+  return out;
+}
+
+std::wstring ExeDir() {
+  wchar_t path[MAX_PATH * 4];
+  GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+  std::wstring dir = path;
+  return dir.substr(0, dir.find_last_of(L'\\'));
+}
+
+void DeleteTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = dir + L"\\" + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        DeleteTree(path);
+      else
+        DeleteFileW(path.c_str());
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryW(dir.c_str());
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path) {
+  std::vector<std::uint8_t> bytes;
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size;
+  GetFileSizeEx(h, &size);
+  bytes.resize(static_cast<std::size_t>(size.QuadPart));
+  DWORD got = 0;
+  if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(h);
+  bytes.resize(got);
+  return bytes;
+}
+
+namespace {
+
+void WriteBytes(const std::wstring& path, const void* data, std::size_t size) {
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  if (size) WriteFile(h, data, static_cast<DWORD>(size), &put, nullptr);
+  CloseHandle(h);
+}
+
+// An environment block: ours, with TEMP and TMP replaced and `extra` added.
+std::wstring Environment(const std::wstring& temp, const std::vector<std::wstring>& extra) {
+  std::wstring block;
+  const wchar_t* env = GetEnvironmentStringsW();
+  auto overridden = [&](const std::wstring& entry) {
+    const std::wstring name = entry.substr(0, entry.find(L'=') + 1);
+    if (_wcsicmp(name.c_str(), L"TEMP=") == 0 || _wcsicmp(name.c_str(), L"TMP=") == 0) return true;
+    for (const std::wstring& e : extra)
+      if (_wcsnicmp(e.c_str(), name.c_str(), name.size()) == 0) return true;
+    return false;
+  };
+  for (const wchar_t* p = env; *p; p += wcslen(p) + 1)
+    if (!overridden(p)) block += std::wstring(p) + L'\0';
+  FreeEnvironmentStringsW(const_cast<wchar_t*>(env));
+  block += L"TEMP=" + temp + L'\0' + L"TMP=" + temp + L'\0';
+  for (const std::wstring& e : extra) block += e + L'\0';
+  return block + L'\0';
+}
+
+DWORD RunAndWait(const std::wstring& commandLine) {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::wstring command = commandLine;
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0xFFFFFFFF;
+  WaitForSingleObject(pi.hProcess, 120000);
+  DWORD code = 0xFFFFFFFF;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code;
+}
+
+std::wstring Quote(const std::wstring& s) { return L"\"" + s + L"\""; }
+
+}  // namespace
+
+std::wstring BuildDir() { return Widen(SFX_E2E_BUILD_DIR); }
+std::wstring TestToolsDir() { return ExeDir(); }
+
+Workspace::Workspace(const std::wstring& name) : dir_(BuildDir() + L"\\e2e\\" + name) {
+  CreateDirectoryW((BuildDir() + L"\\e2e").c_str(), nullptr);
+  DeleteTree(dir_);
+  CreateDirectoryW(dir_.c_str(), nullptr);
+  CreateDirectoryW((dir_ + L"\\in").c_str(), nullptr);
+  CreateDirectoryW(Temp().c_str(), nullptr);
+}
+
+std::wstring Workspace::WriteInput(const std::wstring& name, const std::string& content) const {
+  const std::wstring path = In(name);
+  WriteBytes(path, content.data(), content.size());
+  return path;
+}
+
+std::wstring Workspace::WriteInputOfSize(const std::wstring& name, std::uint64_t size) const {
+  const std::wstring path = In(name);
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  std::vector<std::uint8_t> chunk(1 << 20);
+  for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  for (std::uint64_t left = size; left > 0;) {
+    const DWORD n = static_cast<DWORD>(std::min<std::uint64_t>(left, chunk.size()));
+    DWORD put = 0;
+    WriteFile(h, chunk.data(), n, &put, nullptr);
+    left -= n;
+  }
+  CloseHandle(h);
+  return path;
+}
+
+std::vector<std::wstring> Workspace::AddTestSetup(const std::wstring& name, int exitCode, const std::wstring& hold) const {
+  const std::wstring setup = In(name);
+  CopyFileW((TestToolsDir() + L"\\testsetup.exe").c_str(), setup.c_str(), FALSE);
+  std::wstring ini = L"[setup]\r\nreport=" + Report() + L"\r\nexit=" + std::to_wstring(exitCode) + L"\r\n";
+  if (!hold.empty()) ini += L"hold=" + hold + L"\r\n";
+  std::string ansi(ini.begin(), ini.end());
+  return {setup, WriteInput(L"testsetup.ini", ansi)};
+}
+
+int Workspace::Pack(const std::vector<std::wstring>& arguments) const {
+  std::wstring command = Quote(BuildDir() + L"\\sfxpack.exe") + L" create -o " + Quote(Package()) + L" --stub " +
+                         Quote(BuildDir() + L"\\sfx.exe");
+  for (const std::wstring& a : arguments) command += L" " + Quote(a);
+  return static_cast<int>(RunAndWait(command));
+}
+
+void Workspace::WriteRawPackage(const std::vector<std::uint8_t>& payload) const {
+  std::vector<std::uint8_t> bytes = ReadFileBytes(BuildDir() + L"\\sfx.exe");
+  const payload::StubImage stub = payload::InspectStub(std::span(bytes).first(payload::kHeadSize), bytes.size());
+  bytes.resize(static_cast<std::size_t>(stub.dataStart));
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  WriteBytes(Package(), bytes.data(), bytes.size());
+}
+
+RunResult Workspace::Run(const RunOptions& options) const {
+  RunResult result;
+  std::wstring environment = Environment(options.temp.empty() ? Temp() : options.temp, options.extraEnvironment);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::wstring command = Quote(Package());
+  if (!CreateProcessW(Package().c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                      environment.data(), dir_.c_str(), &si, &pi)) {
+    result.exitCode = 0xFFFFFFFF;
+    return result;
+  }
+  const ULONGLONG deadline = GetTickCount64() + options.timeoutMs;
+  while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT && GetTickCount64() < deadline) {
+    if (!result.windowSeen) {
+      if (const HWND form = probe::WaitForWindow(pi.dwProcessId, L"TPlatformForm", 0)) {
+        result.windowSeen = true;
+        result.caption = probe::Text(form);
+        for (const probe::WindowInfo& child : probe::Children(form)) result.texts.push_back(child.text);
+        if (options.interrupt == RunOptions::Interrupt::kCancelButton) {
+          for (const probe::WindowInfo& child : probe::Children(form)) {
+            if (child.text != L"Cancel") continue;
+            SendMessageW(child.handle, BM_CLICK, 0, 0);
+            result.cancelDisabledAfterPress = !IsWindowEnabled(child.handle);
+          }
+        } else if (options.interrupt == RunOptions::Interrupt::kCloseBox) {
+          PostMessageW(form, WM_CLOSE, 0, 0);
+        }
+      }
+    }
+    if (options.dismissErrors) {
+      if (const HWND box = probe::WaitForMessageBox(pi.dwProcessId, 0)) {
+        result.errorBoxes.push_back(probe::MessageBoxText(box));
+        result.errorCaptions.push_back(probe::Text(box));
+        probe::PressOk(box);
+        Sleep(100);
+      }
+    }
+  }
+  if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 0xDEAD);
+  GetExitCodeProcess(pi.hProcess, &result.exitCode);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return result;
+}
+
+std::vector<std::wstring> Workspace::TempFolders() const {
+  std::vector<std::wstring> folders;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW((Temp() + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return folders;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L".." && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) folders.push_back(name);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return folders;
+}
+
+std::multimap<std::wstring, std::wstring> Workspace::ReadReport() const {
+  std::multimap<std::wstring, std::wstring> report;
+  std::wistringstream lines(ReadFileText(Report()));
+  std::wstring line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    const std::size_t eq = line.find(L'=');
+    if (eq != std::wstring::npos) report.emplace(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return report;
+}
+
+bool IsGuidFolderName(const std::wstring& name) {
+  if (name.size() != 38 || name.front() != L'{' || name.back() != L'}') return false;
+  for (std::size_t i = 1; i < 37; ++i) {
+    const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+    if (dash ? name[i] != L'-' : !iswxdigit(name[i]) || iswlower(name[i])) return false;
+  }
+  return true;
+}
+
+std::wstring ReadFileText(const std::wstring& path) {
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  std::wstring text;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) text += static_cast<wchar_t>(bytes[i] | bytes[i + 1] << 8);
+  return text;
+}
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace e2e

@@ -1,0 +1,51 @@
+// End-to-end tests that need a set-up of their own, made by the command CTest runs them with;
+// each one skips where its set-up is missing.
+#include "E2eHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+
+// A write that fails for lack of space ends the run with "Stream write error" and removes the
+// folder. disk_full.sh mounts a small file system and names it in SFX_E2E_FULL_DISK.
+TEST(EndToEnd, AFullDiskIsAWriteError) {
+  wchar_t temp[MAX_PATH] = L"";
+  if (!GetEnvironmentVariableW(L"SFX_E2E_FULL_DISK", temp, MAX_PATH)) GTEST_SKIP() << "SFX_E2E_FULL_DISK not set";
+  Workspace w(L"disk-full");
+  ASSERT_EQ(w.Pack({L"--setup", L"a.dat", w.WriteInputOfSize(L"a.dat", 1 << 20), w.WriteInputOfSize(L"b.dat", 8 << 20)}), 0);
+  RunOptions options;
+  options.temp = temp;
+  const RunResult r = w.Run(options);
+  ASSERT_EQ(r.errorBoxes.size(), 1u);
+  EXPECT_EQ(r.errorBoxes[0], L"EWriteError Stream write error\r\n");
+  EXPECT_EQ(r.exitCode, 1u);
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW((std::wstring(temp) + L"\\*").c_str(), &data);
+  int entries = 0;
+  if (find != INVALID_HANDLE_VALUE) {
+    do entries += data.cFileName[0] != L'.';
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  EXPECT_EQ(entries, 0) << "the folder is removed";
+}
+
+// Wine prefers its built-in DLLs, which hides planting; under these overrides it loads a DLL
+// planted beside the executable first, as Windows does for names that are not system-known.
+// The overrides take effect only from the environment Wine starts with, so CTest sets them.
+TEST(EndToEnd, PlantedDllsBesideThePackageAreNeverLoadedByUs) {
+  wchar_t overrides[512] = L"";
+  GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides, 512);
+  if (!wcsstr(overrides, L"gdiplus=n,b")) GTEST_SKIP() << "run without the planting overrides";
+  Workspace w(L"planted");
+  ASSERT_EQ(w.Pack({L"--setup", L"missing.exe", w.WriteInput(L"a.txt", "x")}), 0);
+  for (const wchar_t* dll : {L"gdiplus.dll", L"version.dll"})
+    CopyFileW((TestToolsDir() + L"\\planted.dll").c_str(), (w.Dir() + L"\\" + dll).c_str(), FALSE);
+  const RunResult r = w.Run();
+  EXPECT_EQ(r.exitCode, 1u) << "the missing setup program is reported";
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(w.Dir() + L"\\planted.log");
+  const std::string log(bytes.begin(), bytes.end());
+  EXPECT_NE(log.find("version.dll start-up"), std::string::npos) << "the planting works here: " << log;
+  EXPECT_EQ(log.find("run-time"), std::string::npos) << log;
+  EXPECT_EQ(log.find("gdiplus"), std::string::npos) << log;
+}

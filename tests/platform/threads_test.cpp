@@ -1,0 +1,90 @@
+#include "platform/Classes.h"
+#include "platform/Threads.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace platform;
+
+namespace {
+
+class CountingThread : public TThread {
+ public:
+  CountingThread(int calls, DWORD* uiThread) : calls_(calls), uiThread_(uiThread) { Start(); }
+  int ran = 0;
+
+ protected:
+  void Execute() override {
+    for (int i = 0; i < calls_ && !Terminated(); ++i) Synchronize([this] { ++ran, *uiThread_ = GetCurrentThreadId(); });
+  }
+
+ private:
+  int calls_;
+  DWORD* uiThread_;
+};
+
+TEST(Threads, WaitForKeepsRunningSynchronousCalls) {
+  DWORD uiThread = 0;
+  CountingThread thread(50, &uiThread);
+  thread.WaitFor();  // the worker is blocked in Synchronize until we run its calls
+  EXPECT_EQ(thread.ran, 50);
+  EXPECT_EQ(uiThread, GetCurrentThreadId());
+}
+
+TEST(Threads, TerminateOnlySetsTheFlag) {
+  DWORD uiThread = 0;
+  CountingThread thread(1000000, &uiThread);
+  thread.Terminate();
+  EXPECT_TRUE(thread.Terminated());
+  thread.WaitFor();
+  EXPECT_LT(thread.ran, 1000000);
+}
+
+class FailingThread : public TThread {
+ public:
+  FailingThread() { Start(); }
+  bool afterSync = false;
+
+ protected:
+  void Execute() override {
+    try {
+      Synchronize([] { throw EReadError(L"Stream read error"); });
+    } catch (const EReadError&) {
+      afterSync = true;  // errors of the call come back to the worker
+    }
+    throw std::runtime_error("escaped");
+  }
+};
+
+TEST(Threads, AnExceptionEscapingExecuteIsCaptured) {
+  FailingThread thread;
+  thread.WaitFor();
+  EXPECT_TRUE(thread.afterSync);
+  ASSERT_TRUE(thread.FatalException());
+  EXPECT_THROW(std::rethrow_exception(thread.FatalException()), std::runtime_error);
+}
+
+TEST(StringList, TextSplitsAtEveryLineBreak) {
+  const struct {
+    const wchar_t* text;
+    std::vector<String> lines;
+  } cases[] = {
+      {L"", {}},
+      {L"a", {L"a"}},
+      {L"a\r\n", {L"a"}},
+      {L"a\r\nb\rc\nd", {L"a", L"b", L"c", L"d"}},
+      {L"a\n\rb", {L"a", L"", L"b"}},
+      {L"\r\n\r\n", {L"", L""}},
+      {L" a = b ", {L" a = b "}},
+  };
+  for (const auto& c : cases) {
+    TStringList list;
+    list.SetText(c.text);
+    std::vector<String> lines;
+    for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
+    EXPECT_EQ(lines, c.lines) << c.text;
+  }
+}
+
+}  // namespace

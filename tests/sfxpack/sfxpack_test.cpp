@@ -1,0 +1,319 @@
+// The package builder run in-process on synthetic stubs in a scratch folder.
+#include "Progress.h"
+#include "Sfxpack.h"
+#include "sfx/PayloadFormat.h"
+#include "tests/support/synthetic_package.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+class Sfxpack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("sfxpack-test-" + std::to_string(std::random_device()()));
+    fs::create_directories(dir_);
+    stubImage_ = Bytes(MakeImage({0x80, 4, true, 0x600, 0x200}));
+    WriteFile(Path("stub.exe"), stubImage_ + "trailing symbols and an old payload");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Path(const std::string& name) const { return dir_ / name; }
+  std::string P(const std::string& name) const { return Path(name).string(); }
+
+  Result Run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = sfxpack::Run(args, {out, err, false});
+    return {code, out.str(), err.str()};
+  }
+
+  Result Create(std::vector<std::string> extra) {
+    std::vector<std::string> args{"create", "-o", P("pkg.exe"), "--stub", P("stub.exe")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Run(args);
+  }
+
+  std::vector<payload::Entry> Directory(const fs::path& package) {
+    const std::string bytes = ReadFile(package);
+    MemorySource source(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    return payload::ReadDirectory(source, stubImage_.size());
+  }
+
+  // What the folder holds besides the inputs: a failed run must leave nothing there.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      if (entry.path().filename() != "stub.exe" && entry.path().filename() != "in") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+  std::string stubImage_;
+};
+
+TEST_F(Sfxpack, CreateListVerifyExtractRoundTrip) {
+  WriteFile(Path("in/Setup.exe"), "MZ setup program");
+  WriteFile(Path("in/data/b.dat"), std::string(3 * 1024 * 1024 + 17, 'b'));  // spans chunks
+  WriteFile(Path("in/data/a.dat"), "");
+  WriteFile(Path("readme.txt"), "read me");
+  const Result created = Create({"--setup", "Setup.exe", "--title", "Caf\xC3\xA9 \xE2\x82\xAC 1.0", P("in"), P("readme.txt")});
+  ASSERT_EQ(created.code, 0) << created.err;
+  EXPECT_EQ(created.err, "");
+
+  const std::string package = ReadFile(Path("pkg.exe"));
+  EXPECT_EQ(package.substr(0, stubImage_.size()), stubImage_) << "the image, without what followed it";
+  const auto entries = Directory(Path("pkg.exe"));
+  ASSERT_EQ(entries.size(), 5u);
+  const char16_t* expected[] = {u"Setup.exe", u"data\\a.dat", u"data\\b.dat", u"readme.txt", u"config.txt"};
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(entries[i].name, expected[i]);
+  EXPECT_EQ(package.substr(entries[4].start, entries[4].size), "Setup=Setup.exe\r\nTitle=Caf\xE9 \x80 1.0\r\n")
+      << "Windows-1252, CR LF";
+
+  const Result listed = Run({"list", P("pkg.exe")});
+  EXPECT_EQ(listed.code, 0);
+  EXPECT_NE(listed.out.find("Payload at offset " + std::to_string(stubImage_.size()) + ", 5 entries"), std::string::npos);
+  EXPECT_NE(listed.out.find(std::to_string(entries[2].start) + "     3145745  data\\b.dat\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("Configuration:\n  Setup=Setup.exe\n  Title=Caf\xC3\xA9 \xE2\x82\xAC 1.0\n"), std::string::npos);
+
+  const Result verified = Run({"verify", P("pkg.exe")});
+  EXPECT_EQ(verified.code, 0) << verified.err;
+  EXPECT_EQ(verified.err, "");
+
+  ASSERT_EQ(Run({"extract", P("pkg.exe"), P("out")}).code, 0);
+  EXPECT_EQ(ReadFile(Path("out/Setup.exe")), "MZ setup program");
+  EXPECT_EQ(ReadFile(Path("out/data/b.dat")), ReadFile(Path("in/data/b.dat")));
+  EXPECT_TRUE(fs::exists(Path("out/data/a.dat")));
+  EXPECT_EQ(ReadFile(Path("out/readme.txt")), "read me");
+  EXPECT_EQ(ReadFile(Path("out/config.txt")), package.substr(entries[4].start, entries[4].size));
+}
+
+TEST_F(Sfxpack, APackageUsedAsStubLosesItsOldPayload) {
+  WriteFile(Path("one.txt"), "1");
+  WriteFile(Path("two.txt"), "2");
+  ASSERT_EQ(Create({P("one.txt")}).code, 0);
+  fs::rename(Path("pkg.exe"), Path("old.exe"));
+  ASSERT_EQ(Run({"create", "-o", P("pkg.exe"), "--stub", P("old.exe"), P("two.txt")}).code, 0);
+  const auto entries = Directory(Path("pkg.exe"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, u"two.txt");
+  EXPECT_EQ(fs::file_size(Path("pkg.exe")), stubImage_.size() + 4 + 4 + 14 + 4 + 1);
+}
+
+TEST_F(Sfxpack, ConfigFileIsCopiedAsItIs) {
+  const std::string config = "\xEF\xBB\xBFSetup=a.exe\nTempMode\r\nTitle=x=y";
+  WriteFile(Path("my.cfg"), config);
+  WriteFile(Path("a.exe"), "MZ");
+  ASSERT_EQ(Create({"--config", P("my.cfg"), P("a.exe")}).code, 0);
+  const auto entries = Directory(Path("pkg.exe"));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].name, u"config.txt");
+  EXPECT_EQ(ReadFile(Path("pkg.exe")).substr(entries[1].start), config);
+}
+
+TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
+  WriteFile(Path("in/ok.txt"), "ok");
+  WriteFile(Path("bad-stub.exe"), std::string(2000, 'x'));
+  WriteFile(Path("fat-stub.exe"), Bytes(MakeImage({0x80, 17, false, 0x600, 0x200})));
+  std::error_code ignored;
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {"stub is not a PE image", {"create", "-o", P("pkg.exe"), "--stub", P("bad-stub.exe"), P("in")}, "no \"MZ\" signature"},
+      {"section table past 1024 bytes", {"create", "-o", P("pkg.exe"), "--stub", P("fat-stub.exe"), P("in")}, "runs past the first 1024 bytes"},
+      {"missing stub", {"create", "-o", P("pkg.exe"), "--stub", P("none.exe"), P("in")}, "cannot open"},
+      {"missing input", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in"), P("none.txt")}, "cannot find"},
+      {"output folder missing", {"create", "-o", P("no/such/pkg.exe"), "--stub", P("stub.exe"), P("in")}, "cannot write"},
+      {"output is a folder", {"create", "-o", P("in"), "--stub", P("stub.exe"), P("in/ok.txt")}, "it is a directory"},
+      {"title outside Windows-1252", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--title", "\xE6\x97\xA5\xE6\x9C\xAC", P("in")}, "Windows-1252"},
+      {"title with a line break", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--title", "a\r\nSetup=evil.exe", P("in")}, "line break"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.code, 1) << c.what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>({"bad-stub.exe", "fat-stub.exe"})) << c.what;
+  }
+}
+
+TEST_F(Sfxpack, RefusesNamesWindowsCannotHold) {
+  const char* names[] = {"a:b.txt", "what?.txt", "star*.txt", "pipe|.txt", "back\\slash.txt", "tab\there.txt", "bad\xFF.txt",
+                         "config.txt", "CONFIG.TXT"};
+  for (const char* name : names) {
+    for (bool inDirectory : {false, true}) {
+      fs::remove_all(Path("in"));
+      WriteFile(Path("in") / name, "x");
+      const Result r = Create({inDirectory ? P("in") : (Path("in") / name).string()});
+      EXPECT_EQ(r.code, 1) << name;
+      EXPECT_EQ(r.err.rfind("sfxpack: error: ", 0), 0u) << name;
+      EXPECT_NE(r.err.find(name), std::string::npos) << name << r.err;
+      EXPECT_FALSE(fs::exists(Path("pkg.exe"))) << name;
+    }
+  }
+}
+
+TEST_F(Sfxpack, RefusesEntriesOf2GiB) {
+  WriteFile(Path("in/huge.bin"), "");
+  fs::resize_file(Path("in/huge.bin"), 0x80000000ull);  // sparse: nothing is read before the refusal
+  const Result r = Create({P("in")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("2 GiB or larger"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(Path("pkg.exe")));
+}
+
+TEST_F(Sfxpack, AFailedRunKeepsTheOldPackage) {
+  WriteFile(Path("pkg.exe"), "the old package");
+  EXPECT_EQ(Create({P("none.txt")}).code, 1);
+  EXPECT_EQ(ReadFile(Path("pkg.exe")), "the old package");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{"pkg.exe"});
+  WriteFile(Path("new.txt"), "new");
+  EXPECT_EQ(Create({P("new.txt")}).code, 0);
+  EXPECT_EQ(Directory(Path("pkg.exe")).at(0).name, u"new.txt");
+}
+
+TEST_F(Sfxpack, WarnsAboutNamesThatDifferOnlyInCase) {
+  WriteFile(Path("in/Data/A.txt"), "1");
+  WriteFile(Path("other/data/\xC3\xA4.txt"), "2");
+  WriteFile(Path("more/DATA/\xC3\x84.TXT"), "3");
+  WriteFile(Path("more/DATA/a.TXT"), "4");
+  const Result r = Create({P("in"), P("other"), P("more")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: duplicate entry names (Windows does not tell them apart by case): \"Data\\A.txt\", \"DATA\\a.TXT\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\"data\\\xC3\xA4.txt\", \"DATA\\\xC3\x84.TXT\""), std::string::npos) << r.err;
+  const Result verified = Run({"verify", P("pkg.exe")});
+  EXPECT_EQ(verified.code, 0);
+  EXPECT_NE(verified.err.find("warning: duplicate entry names"), std::string::npos);
+}
+
+TEST_F(Sfxpack, ASetupOutsideThePackage) {
+  WriteFile(Path("in/a.exe"), "x");
+  const struct {
+    const char* setup;
+    bool warned;
+    int verifyCode;
+  } cases[] = {
+      {"a.exe", false, 0},
+      {"A.EXE", false, 0},
+      {"C:\\Tools\\setup.exe", false, 0},  // an absolute path is taken as it stands
+      {"\\\\server\\share\\setup.exe", false, 0},
+      {"b.exe", true, 1},  // created with a warning: the stub will report it; verify calls it an error
+  };
+  for (const auto& c : cases) {
+    const Result r = Run({"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--setup", c.setup, P("in")});
+    EXPECT_EQ(r.code, 0) << c.setup << ": " << r.err;
+    EXPECT_EQ(r.err.find("names no entry") != std::string::npos, c.warned) << c.setup << ": " << r.err;
+    EXPECT_EQ(Run({"verify", P("pkg.exe")}).code, c.verifyCode) << c.setup;
+  }
+}
+
+TEST_F(Sfxpack, UsageErrors) {
+  const std::vector<std::string> cases[] = {
+      {},
+      {"pack"},
+      {"create", "--stub", "s.exe", "f"},
+      {"create", "-o", "p.exe", "f"},
+      {"create", "-o", "p.exe", "--stub", "s.exe"},
+      {"create", "-o", "p.exe", "--stub", "s.exe", "--config", "c", "--title", "t", "f"},
+      {"create", "-o", "p.exe", "-o", "q.exe", "--stub", "s.exe", "f"},
+      {"create", "-o", "p.exe", "--stub", "s.exe", "--level", "9", "f"},
+      {"create", "-o", "p.exe", "--stub"},
+      {"list"},
+      {"list", "a", "b"},
+      {"extract", "a"},
+      {"verify", "-x", "a"},
+  };
+  for (const auto& args : cases) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args);
+    EXPECT_NE(r.err.find("sfxpack --help"), std::string::npos);
+  }
+  const Result help = Run({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("sfxpack extract PACKAGE DIR"), std::string::npos);
+  EXPECT_NE(help.out.find("2 usage error"), std::string::npos);
+  const Result createHelp = Run({"create", "-o", "x", "--help"});
+  EXPECT_EQ(createHelp.code, 0);
+  EXPECT_EQ(createHelp.out.find("sfxpack list"), std::string::npos) << "only the command's own usage";
+  EXPECT_NE(createHelp.out.find("--config FILE"), std::string::npos);
+}
+
+TEST_F(Sfxpack, BadPackagesAreRefusedByVerifyAndExtract) {
+  auto package = [&](std::vector<TestEntry> entries) {
+    const std::vector<std::uint8_t> p = MakePayload(entries);
+    return stubImage_ + std::string(p.begin(), p.end());
+  };
+  const std::string good = package({{u"a.exe", "x"}, {u"config.txt", "Setup=A.EXE"}});
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+    bool extractable;
+  } cases[] = {
+      {"truncated", good.substr(0, good.size() - 1), "runs past the end of the file", false},
+      {"not an image", "MZ" + std::string(2000, '\0'), "not a valid package", false},
+      {"two configurations", package({{u"a.exe", "x"}, {u"config.txt", ""}, {u"Config.Txt", ""}}), "2 configuration entries", true},
+      {"Setup names nothing", package({{u"a.exe", "x"}, {u"config.txt", "Setup=b.exe"}}), "Setup=b.exe names no entry", true},
+      {"parent component", package({{u"..\\evil.exe", "x"}}), "\".\" or \"..\" component", false},
+      {"rooted name", package({{u"\\evil.exe", "x"}}), "rooted", false},
+      {"drive", package({{u"C:\\evil.exe", "x"}}), "drive", false},
+      {"slash parent", package({{u"a/../../evil.exe", "x"}}), "component", false},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Path("bad.exe"), c.bytes);
+    const Result verified = Run({"verify", P("bad.exe")});
+    EXPECT_EQ(verified.code, 1) << c.what;
+    EXPECT_NE(verified.err.find(c.message), std::string::npos) << c.what << ": " << verified.err;
+    EXPECT_NE(verified.err.find("bad package"), std::string::npos) << c.what;
+    const Result extracted = Run({"extract", P("bad.exe"), P("out/deep")});
+    EXPECT_EQ(extracted.code, c.extractable ? 0 : 1) << c.what;
+    if (!c.extractable) EXPECT_FALSE(fs::exists(Path("out"))) << c.what << ": nothing is written";
+    fs::remove_all(Path("out"));
+  }
+  WriteFile(Path("good.exe"), good);
+  EXPECT_EQ(Run({"verify", P("good.exe")}).code, 0) << "Setup matches without regard to case";
+}
+
+TEST(Progress, OnlyForLargeTotalsOnATerminal) {
+  std::ostringstream out;
+  {
+    sfxpack::Progress progress(&out, "Writing", 200ull << 20);
+    progress.Advance(50ull << 20);
+    progress.Advance(1);
+    progress.Advance(150ull << 20);
+  }
+  EXPECT_EQ(out.str(), "\rWriting 25%\rWriting 100%\n");
+  std::ostringstream small;
+  sfxpack::Progress(&small, "Writing", 64ull << 20).Advance(64ull << 20);
+  EXPECT_EQ(small.str(), "");
+}
+
+}  // namespace

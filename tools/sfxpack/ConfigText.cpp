@@ -1,0 +1,61 @@
+#include "ConfigText.h"
+
+#include "Text.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace sfxpack {
+namespace {
+
+std::string ConfigLine(std::string_view key, const std::string& valueUtf8) {
+  if (valueUtf8.find_first_of("\r\n") != std::string::npos)
+    throw std::runtime_error("the " + std::string(key) + " holds a line break");
+  const std::optional<std::string> ansi = Utf8ToWindows1252(valueUtf8);
+  if (!ansi)
+    throw std::runtime_error("the " + std::string(key) +
+                             " holds a character that the ANSI code page Windows-1252 cannot encode");
+  return std::string(key) + "=" + *ansi + "\r\n";
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+}  // namespace
+
+std::string MakeConfigText(const std::optional<std::string>& setupUtf8, const std::optional<std::string>& titleUtf8) {
+  std::string text;
+  if (setupUtf8) text += ConfigLine("Setup", *setupUtf8);
+  if (titleUtf8) text += ConfigLine("Title", *titleUtf8);
+  return text;
+}
+
+std::vector<std::string> SplitConfigLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(begin));
+      break;
+    }
+    lines.emplace_back(text.substr(begin, end - begin));
+    begin = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+  return lines;
+}
+
+std::optional<std::string> ConfigValue(const std::vector<std::string>& lines, std::string_view key) {
+  for (const std::string& line : lines) {
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos && EqualsIgnoringAsciiCase(std::string_view(line).substr(0, equals), key))
+      return line.substr(equals + 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace sfxpack

@@ -1,0 +1,23 @@
+// Checks across the entry names of a package, made as Windows sees names: without regard to
+// case, with "/" and "\" alike.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sfxpack {
+
+// One message for every group of names that are equal without regard to case.
+std::vector<std::string> DuplicateNames(const std::vector<std::u16string>& names);
+
+// Whether the Setup value of the configuration (Windows-1252 text) names one of `names`; the
+// stub starts it from the folder it extracted the entries into.
+bool SetupNamesAnEntry(const std::string& setupAnsi, const std::vector<std::u16string>& names);
+
+// Why a Setup value will not find its program after extraction, or nothing: an absolute path
+// (rooted or with a drive) names a program outside the package and is taken as it stands; a
+// relative one must name an entry.
+std::optional<std::string> SetupProblem(const std::string& setupAnsi, const std::vector<std::u16string>& names);
+
+}  // namespace sfxpack

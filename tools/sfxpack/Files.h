@@ -1,0 +1,65 @@
+// File access of the package builder: UTF-8 paths, a package as a payload::Source, and
+// streamed copies in chunks, so no large file is ever held in memory.
+#pragma once
+
+#include "Progress.h"
+#include "sfx/PayloadFormat.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace sfxpack {
+
+// Failures that end a command with kExitFailure; the message is shown as it is.
+class Failure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::size_t kCopyChunk = 1 << 20;
+
+std::filesystem::path PathFromUtf8(const std::string& text);
+std::string PathToUtf8(const std::filesystem::path& path);
+// The path in quotes, for messages.
+std::string Quoted(const std::filesystem::path& path);
+
+// A file opened for reading; throws Failure when it cannot be opened.
+class InputFile {
+ public:
+  explicit InputFile(const std::filesystem::path& path);
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::uint64_t Size() const { return size_; }
+  // Fills exactly `count` bytes from `position` or throws Failure.
+  void ReadAt(std::uint64_t position, void* buffer, std::size_t count);
+  std::ifstream& Stream() { return stream_; }
+
+ private:
+  std::filesystem::path path_;
+  std::ifstream stream_;
+  std::uint64_t size_ = 0;
+};
+
+// An open package as the payload reader sees it.
+class FileSource : public payload::Source {
+ public:
+  explicit FileSource(InputFile& file) : file_(file) {}
+  std::uint64_t Size() override { return file_.Size(); }
+  void ReadAt(std::uint64_t position, void* buffer, std::size_t count) override {
+    file_.ReadAt(position, buffer, count);
+  }
+
+ private:
+  InputFile& file_;
+};
+
+// Copies exactly `count` bytes from the current position of `in` (named `from` in messages) to
+// `out` (named `to`) in chunks of kCopyChunk; throws Failure when the input ends early or a
+// write fails.
+void CopyBytes(std::istream& in, const std::string& from, std::ostream& out, const std::string& to,
+               std::uint64_t count, Progress& progress);
+
+}  // namespace sfxpack

@@ -1,0 +1,83 @@
+#include "InputFiles.h"
+
+#include "Files.h"
+#include "Text.h"
+#include "sfx/PayloadFormat.h"
+
+#include <algorithm>
+
+namespace sfxpack {
+namespace fs = std::filesystem;
+namespace {
+
+std::u16string EntryPart(const fs::path& part, const fs::path& source) {
+  std::u16string name;
+  try {
+    name = Utf8ToUtf16(PathToUtf8(part));
+  } catch (const std::runtime_error&) {
+    throw Failure("the name of " + Quoted(source) + " is not valid UTF-8");
+  }
+  // A "\" inside one file name would split it into folders on Windows.
+  if (name.find(u'\\') != std::u16string::npos)
+    throw Failure("the name of " + Quoted(source) + " holds \"\\\", which is invalid in Windows file names");
+  return name;
+}
+
+PackInput MakeInput(const fs::path& source, std::u16string name) {
+  if (const std::string why = payload::CheckEntryName(name); !why.empty())
+    throw Failure("cannot store " + Quoted(source) + " as \"" + Utf16ToUtf8(name) + "\": " + why);
+  if (payload::IsConfigName(name))
+    throw Failure("cannot store " + Quoted(source) + " as an entry named \"" + Utf16ToUtf8(name) +
+                  "\": that is the configuration; give it with --config");
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(source, error);
+  if (error) throw Failure("cannot read " + Quoted(source) + ": " + error.message());
+  if (size > static_cast<std::uintmax_t>(payload::kMaxEntrySize))
+    throw Failure(Quoted(source) + " is 2 GiB or larger; an entry must be smaller");
+  return {source, std::move(name), size};
+}
+
+void CollectDirectory(const fs::path& root, std::vector<PackInput>& inputs, const Console& console) {
+  std::vector<std::pair<std::u16string, fs::path>> found;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    const fs::directory_entry& entry = *it;
+    if (entry.is_directory()) {
+      if (entry.is_symlink()) console.Warn("skipping " + Quoted(entry.path()) + ": a link to a directory");
+      continue;
+    }
+    if (!entry.is_regular_file()) throw Failure(Quoted(entry.path()) + " is not a regular file");
+    std::u16string name;
+    for (const fs::path& part : entry.path().lexically_relative(root)) {
+      if (!name.empty()) name += u'\\';
+      name += EntryPart(part, entry.path());
+    }
+    found.emplace_back(std::move(name), entry.path());
+  }
+  if (error) throw Failure("cannot read the directory " + Quoted(root) + ": " + error.message());
+  if (found.empty()) console.Warn("the directory " + Quoted(root) + " holds no files");
+  std::sort(found.begin(), found.end());
+  for (auto& [name, source] : found) inputs.push_back(MakeInput(source, std::move(name)));
+}
+
+}  // namespace
+
+std::vector<PackInput> CollectInputs(const std::vector<std::string>& argsUtf8, const Console& console) {
+  std::vector<PackInput> inputs;
+  for (const std::string& arg : argsUtf8) {
+    const fs::path source = PathFromUtf8(arg);
+    std::error_code error;
+    const fs::file_status status = fs::status(source, error);
+    if (!fs::exists(status)) throw Failure("cannot find " + Quoted(source));
+    if (fs::is_directory(status))
+      CollectDirectory(source, inputs, console);
+    else if (fs::is_regular_file(status))
+      inputs.push_back(MakeInput(source, EntryPart(source.filename(), source)));
+    else
+      throw Failure(Quoted(source) + " is not a regular file");
+  }
+  return inputs;
+}
+
+}  // namespace sfxpack

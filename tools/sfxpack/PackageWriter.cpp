@@ -1,0 +1,153 @@
+#include "PackageWriter.h"
+
+#include "ConfigText.h"
+#include "EntryNames.h"
+#include "Files.h"
+#include "InputFiles.h"
+#include "PackageReader.h"
+#include "Text.h"
+#include "sfx/PayloadFormat.h"
+
+#include <random>
+#include <sstream>
+
+namespace sfxpack {
+namespace fs = std::filesystem;
+namespace {
+
+struct Stub {
+  fs::path path;
+  std::uint64_t imageSize = 0;  // where the payload goes: the end of the image by the stub's rule
+};
+
+Stub InspectStubFile(const fs::path& path) {
+  InputFile file(path);
+  try {
+    return {path, PayloadStart(file)};
+  } catch (const payload::FormatError& e) {
+    throw Failure("cannot use " + Quoted(path) + " as the stub: " + e.what());
+  }
+}
+
+// The configuration is a few lines of text, and the stub itself reads it into memory.
+std::string ReadConfigFile(const fs::path& path) {
+  InputFile file(path);
+  if (file.Size() > static_cast<std::uint64_t>(payload::kMaxEntrySize))
+    throw Failure(Quoted(path) + " is 2 GiB or larger; an entry must be smaller");
+  std::string text(static_cast<std::size_t>(file.Size()), '\0');
+  file.ReadAt(0, text.data(), text.size());
+  return text;
+}
+
+std::optional<std::string> ConfigFor(const CreateCommand& command) {
+  if (command.config) return ReadConfigFile(PathFromUtf8(*command.config));
+  if (!command.setup && !command.title) return std::nullopt;
+  try {
+    return MakeConfigText(command.setup, command.title);
+  } catch (const std::runtime_error& e) {
+    throw Failure(e.what());
+  }
+}
+
+fs::path TemporaryPathFor(const fs::path& package) {
+  std::random_device random;
+  std::ostringstream name;
+  name << '.' << PathToUtf8(package.filename()) << ".sfxpack-" << std::hex << random() << random();
+  return package.parent_path() / PathFromUtf8(name.str());
+}
+
+// Removes the temporary file unless the package was put in place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
+  ~TemporaryFile() {
+    if (!path_.empty()) {
+      std::error_code ignored;
+      fs::remove(path_, ignored);
+    }
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const fs::path& Path() const { return path_; }
+  void Keep() { path_.clear(); }
+
+ private:
+  fs::path path_;
+};
+
+void WriteBytes(std::ostream& out, const std::vector<std::uint8_t>& bytes, const std::string& to) {
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw Failure("cannot write " + to);
+}
+
+void WriteEntryHeader(std::ostream& out, std::u16string_view name, std::uint64_t size, const std::string& to) {
+  std::vector<std::uint8_t> header;
+  payload::AppendName(header, name);
+  payload::AppendInt32(header, static_cast<std::int32_t>(size));
+  WriteBytes(out, header, to);
+}
+
+void CopyInput(const PackInput& input, std::ostream& out, const std::string& to, Progress& progress) {
+  InputFile file(input.source);
+  if (file.Size() != input.size) throw Failure(Quoted(input.source) + " changed while the package was written");
+  CopyBytes(file.Stream(), Quoted(input.source), out, to, input.size, progress);
+}
+
+void WritePackage(std::ostream& out, const std::string& to, const Stub& stub, const std::vector<PackInput>& inputs,
+                  const std::optional<std::string>& config, const Console& console) {
+  std::uint64_t total = stub.imageSize;
+  for (const PackInput& input : inputs) total += input.size;
+  Progress progress(console.ProgressStream(), "Writing " + to, total);
+
+  InputFile stubFile(stub.path);
+  CopyBytes(stubFile.Stream(), Quoted(stub.path), out, to, stub.imageSize, progress);
+
+  std::vector<std::uint8_t> count;
+  payload::AppendInt32(count, static_cast<std::int32_t>(inputs.size() + (config ? 1 : 0)));
+  WriteBytes(out, count, to);
+  for (const PackInput& input : inputs) {
+    WriteEntryHeader(out, input.name, input.size, to);
+    CopyInput(input, out, to, progress);
+  }
+  if (config) {
+    WriteEntryHeader(out, payload::kConfigName, config->size(), to);
+    WriteBytes(out, std::vector<std::uint8_t>(config->begin(), config->end()), to);
+  }
+}
+
+}  // namespace
+
+void CreatePackage(const CreateCommand& command, const Console& console) {
+  const Stub stub = InspectStubFile(PathFromUtf8(command.stub));
+  const std::vector<PackInput> inputs = CollectInputs(command.inputs, console);
+  const std::optional<std::string> config = ConfigFor(command);
+  if (inputs.size() + 1 > static_cast<std::size_t>(INT32_MAX)) throw Failure("too many files for one package");
+  std::vector<std::u16string> names;
+  for (const PackInput& input : inputs) names.push_back(input.name);
+  for (const std::string& message : DuplicateNames(names)) console.Warn(message);
+  if (config) {
+    // Only a warning: the program may come with a later version of the package's contents.
+    const std::optional<std::string> setup = ConfigValue(SplitConfigLines(*config), "Setup");
+    if (const auto problem = setup ? SetupProblem(*setup, names) : std::nullopt)
+      console.Warn(*problem + "; the stub will report that it cannot start it");
+  }
+
+  const fs::path package = PathFromUtf8(command.output);
+  if (fs::is_directory(package)) throw Failure("cannot write " + Quoted(package) + ": it is a directory");
+  TemporaryFile temporary(TemporaryPathFor(package));
+  const std::string to = Quoted(package);
+  {
+    std::ofstream out(temporary.Path(), std::ios::binary | std::ios::trunc);
+    if (!out) throw Failure("cannot write " + to + ": cannot create a file in its folder");
+    WritePackage(out, to, stub, inputs, config, console);
+    out.close();
+    if (!out) throw Failure("cannot write " + to);
+  }
+  std::error_code error;
+  fs::rename(temporary.Path(), package, error);
+  if (error) throw Failure("cannot write " + to + ": " + error.message());
+  temporary.Keep();
+}
+
+}  // namespace sfxpack

@@ -1,11 +1,14 @@
 #include "LookAndFeelModule.h"
 
+#include "jmLookAndFeelPainters.h"
+#include "jmSystemPaletteNotifier.h"
 #include "kwThemeManager.h"
 #include "kwUxTheme.h"
 
 namespace lookandfeel {
 
 void InitializeModule() {
+  InitializeSystemPaletteNotifiers();
   InitializeUxTheme();
   InitializeThemeManager();
 }
@@ -13,6 +16,8 @@ void InitializeModule() {
 void FinalizeModule() {
   FinalizeThemeManager();
   FinalizeUxTheme();
+  FinalizeOffice11Colors();
+  FinalizeSystemPaletteNotifiers();
 }
 
 }  // namespace lookandfeel

@@ -1,5 +1,5 @@
 // Start-up and shut-down of the look-and-feel modules, in their order (shut-down in reverse):
-// the visual-styles library and the theme manager.
+// the palette notifiers, the visual-styles library and the theme manager.
 #pragma once
 
 namespace lookandfeel {

@@ -1,6 +1,6 @@
 #include "LookAndFeelModule.h"
 
-#include "jmLookAndFeelPainters.h"
+#include "jmLookAndFeels.h"
 #include "jmSystemPaletteNotifier.h"
 #include "kwThemeManager.h"
 #include "kwUxTheme.h"
@@ -9,6 +9,7 @@ namespace lookandfeel {
 
 void InitializeModule() {
   InitializeSystemPaletteNotifiers();
+  InitializeLookAndFeels();
   InitializeUxTheme();
   InitializeThemeManager();
 }
@@ -17,6 +18,7 @@ void FinalizeModule() {
   FinalizeThemeManager();
   FinalizeUxTheme();
   FinalizeOffice11Colors();
+  FinalizeLookAndFeels();
   FinalizeSystemPaletteNotifiers();
 }
 

@@ -1,0 +1,259 @@
+#include "lookandfeel/jmLookAndFeels.h"
+
+#include "../graphics/dib_surface.h"
+#include "painter_strip.h"
+#include "png_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace lookandfeel;
+using platform::ColorToRGB;
+
+// DIB pixels are 0x00RRGGBB, colours 0x00BBGGRR.
+std::uint32_t Dib(TColor color) {
+  const TColor rgb = ColorToRGB(color) & 0xFFFFFF;
+  return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+TjmCustomLookAndFeelPainter& Painter(TjmLookAndFeelStyle style) {
+  return *LookAndFeelPaintersManager()->GetPainter(style);
+}
+
+// A canvas over a DIB surface.
+class Surface {
+ public:
+  Surface(int width, int height) : dib_(width, height) {
+    platform_.SetHandle(dib_.DC());
+    canvas_ = std::make_unique<TjmCanvas>(&platform_);
+  }
+  ~Surface() {
+    canvas_.reset();
+    platform_.SetHandle(nullptr);
+  }
+  TjmCanvas& Canvas() { return *canvas_; }
+  DibSurface& Dib() { return dib_; }
+
+ private:
+  DibSurface dib_;
+  platform::TCanvas platform_;
+  std::unique_ptr<TjmCanvas> canvas_;
+};
+
+TEST(StandardPainter, ADefaultButtonHasAThreePixelBorderAndItsFaceInside) {
+  Surface s(75, 23);
+  const TjmCustomLookAndFeelPainter& painter = Painter(lfsStandard);
+  s.Dib().Fill(0x00123456);
+  painter.DrawScaledButton(s.Canvas(), {0, 0, 75, 23}, jmbsDefault, nullptr, true, platform::clRed);
+  EXPECT_EQ(painter.ButtonBorderSize(jmbsDefault), 3);
+  EXPECT_EQ(s.Dib().Rgb(0, 0), 0u);
+  EXPECT_EQ(s.Dib().Rgb(74, 22), 0u);
+  EXPECT_EQ(s.Dib().Rgb(1, 1), Dib(platform::clBtnHighlight));
+  EXPECT_EQ(s.Dib().Rgb(73, 21), Dib(platform::cl3DDkShadow));
+  EXPECT_EQ(s.Dib().Rgb(2, 2), Dib(platform::cl3DLight));
+  EXPECT_EQ(s.Dib().Rgb(72, 20), Dib(platform::clBtnShadow));
+  EXPECT_TRUE(s.Dib().AllRGB(3, 3, 72, 20, Dib(platform::clRed)));
+}
+
+TEST(StandardPainter, APressedButtonHasABlackFrameAndAShadowFrame) {
+  Surface s(75, 23);
+  const TjmCustomLookAndFeelPainter& painter = Painter(lfsStandard);
+  painter.DrawScaledButton(s.Canvas(), {0, 0, 75, 23}, jmbsPressed, nullptr);
+  EXPECT_EQ(painter.ButtonBorderSize(jmbsPressed), 2);
+  EXPECT_EQ(s.Dib().Rgb(0, 0), 0u);
+  EXPECT_EQ(s.Dib().Rgb(1, 1), Dib(platform::clBtnShadow));
+  EXPECT_EQ(s.Dib().Rgb(73, 21), Dib(platform::clBtnShadow));
+  EXPECT_TRUE(s.Dib().AllRGB(2, 2, 73, 21, Dib(platform::clBtnFace)));
+}
+
+TEST(ContainerBorders, ThreeDAndSingleBorders) {
+  Surface s(100, 20);
+  const TjmCustomLookAndFeelPainter& painter = Painter(lfsUltraFlat);
+  painter.DrawContainerBorder(s.Canvas(), {0, 0, 100, 20}, cbs3D, 2, clDefault, jmAllBorders);
+  EXPECT_EQ(painter.GetContainerBorderWidth(cbs3D), 2);
+  EXPECT_EQ(s.Dib().Rgb(50, 0), Dib(platform::clBtnShadow));
+  EXPECT_EQ(s.Dib().Rgb(0, 10), Dib(platform::clBtnShadow));
+  EXPECT_EQ(s.Dib().Rgb(50, 19), Dib(platform::clBtnHighlight));
+  EXPECT_EQ(s.Dib().Rgb(99, 10), Dib(platform::clBtnHighlight));
+  EXPECT_EQ(s.Dib().Rgb(50, 1), Dib(platform::cl3DDkShadow));
+  EXPECT_EQ(s.Dib().Rgb(1, 10), Dib(platform::cl3DDkShadow));
+  EXPECT_EQ(s.Dib().Rgb(50, 18), Dib(platform::cl3DLight));
+  EXPECT_EQ(s.Dib().Rgb(98, 10), Dib(platform::cl3DLight));
+
+  s.Dib().Fill(0xFFFFFFFF);
+  painter.DrawContainerBorder(s.Canvas(), {0, 0, 100, 20}, cbsSingle, 1, platform::clRed, graphics::bLeft);
+  for (auto [x, y] : {std::pair{0, 10}, {50, 0}, {99, 10}, {50, 19}}) EXPECT_EQ(s.Dib().Rgb(x, y), 0xFF0000u);
+  const int widths[] = {0, 1, 2, 2, 2, 1, 1};
+  for (int style = cbsNone; style <= cbsOffice11; ++style)
+    EXPECT_EQ(Painter(lfsOffice11).GetContainerBorderWidth(TjmContainerBorderStyle(style)), widths[style]);
+}
+
+TEST(StandardPainter, SeparatorsAreTwoLinesAroundTheCentre) {
+  Surface s(302, 10);
+  const TjmCustomLookAndFeelPainter& painter = Painter(lfsStandard);
+  s.Dib().Fill(0xFF00FF00);
+  painter.DrawSeparator(s.Canvas(), {0, 0, 302, 2}, false);
+  EXPECT_TRUE(s.Dib().AllRGB(0, 0, 301, 1, Dib(platform::clBtnShadow)));
+  EXPECT_TRUE(s.Dib().AllRGB(1, 1, 302, 2, Dib(platform::clBtnHighlight)));
+  EXPECT_EQ(s.Dib().Rgb(301, 0), 0x00FF00u);
+  EXPECT_TRUE(s.Dib().AllRGB(0, 2, 302, 10, 0x00FF00));
+
+  s.Dib().Fill(0xFF00FF00);
+  painter.DrawSeparator(s.Canvas(), {0, 0, 302, 10}, false);
+  EXPECT_TRUE(s.Dib().AllRGB(0, 4, 301, 5, Dib(platform::clBtnShadow)));
+  EXPECT_TRUE(s.Dib().AllRGB(1, 5, 302, 6, Dib(platform::clBtnHighlight)));
+  EXPECT_TRUE(s.Dib().AllRGB(0, 0, 302, 4, 0x00FF00));
+  EXPECT_TRUE(s.Dib().AllRGB(0, 6, 302, 10, 0x00FF00));
+}
+
+TEST(Painters, SizesAndColoursOfTheirStyle) {
+  struct Case {
+    TjmLookAndFeelStyle style;
+    int borderDefault, borderNormal, borderSize, separatorSize, textOffset, textShift;
+    bool hotTrack;
+  } cases[] = {
+      {lfsStandard, 3, 2, 2, 2, 1, 1, false},
+      {lfsFlat, 2, 1, 1, 2, 1, 1, false},
+      {lfsUltraFlat, 2, 1, 1, 1, 2, 0, true},
+      {lfsOffice11, 2, 1, 1, 2, 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    const TjmCustomLookAndFeelPainter& painter = Painter(c.style);
+    EXPECT_EQ(painter.ButtonBorderSize(jmbsDefault), c.borderDefault) << c.style;
+    EXPECT_EQ(painter.ButtonBorderSize(jmbsHot), c.borderNormal) << c.style;
+    EXPECT_EQ(painter.BorderSize(), c.borderSize) << c.style;
+    EXPECT_EQ(painter.SeparatorSize(), c.separatorSize) << c.style;
+    EXPECT_EQ(painter.ScaledButtonTextOffset(nullptr), c.textOffset) << c.style;
+    EXPECT_EQ(painter.ScaledButtonTextShift(nullptr), c.textShift) << c.style;
+    EXPECT_EQ(painter.IsButtonHotTrack(), c.hotTrack) << c.style;
+    EXPECT_EQ(painter.ButtonSymbolColor(jmbsDisabled) != platform::clBtnText, true) << c.style;
+  }
+  graphics::TkwScaleFactor factor;
+  factor.Assign(3, 2, false);
+  EXPECT_EQ(Painter(lfsStandard).ScaledButtonTextOffset(&factor), 2);
+  Surface s(10, 10);
+  // Inset by scaled 4 (6 pixels), or the rectangle itself when nothing is left.
+  EXPECT_EQ(Painter(lfsStandard).ScaledButtonFocusRect(s.Canvas(), {0, 0, 75, 23}, &factor), (TRect{6, 6, 69, 17}));
+  EXPECT_EQ(Painter(lfsStandard).ScaledButtonFocusRect(s.Canvas(), {0, 0, 8, 8}, nullptr), (TRect{0, 0, 8, 8}));
+  EXPECT_EQ(Painter(lfsUltraFlat).ScaledButtonFocusRect(s.Canvas(), {0, 0, 75, 23}, nullptr), (TRect{3, 3, 72, 20}));
+  EXPECT_EQ(Painter(lfsStandard).ButtonSymbolColor(jmbsNormal, clDefault), platform::clBtnText);
+  EXPECT_EQ(Painter(lfsStandard).ButtonSymbolColor(jmbsNormal, platform::clRed), platform::clRed);
+  EXPECT_EQ(Painter(lfsUltraFlat).ButtonSymbolColor(jmbsPressed), clHighlightText);
+  EXPECT_EQ(Painter(lfsStandard).DefaultEditorBackgroundColor(true), clDefault);
+  EXPECT_EQ(Painter(lfsStandard).ProgressBarTextColor(pbpProgressChunk), clDefault);
+}
+
+TEST(ProgressBarText, AnExplicitColourIgnoresThePartColours) {
+  Surface s(100, 20);
+  const TRect bounds{0, 0, 100, 20};
+  Painter(lfsNative).DrawProgressBarText(s.Canvas(), L"50%", bounds, {0, 0, 50, 20}, {}, {}, platform::clRed, false);
+  int text = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      const std::uint32_t p = s.Dib().Rgb(x, y);
+      if (p == 0xFFFFFF) continue;
+      ++text;
+      // Red, or red blended with the white background.
+      EXPECT_EQ(p >> 16, 0xFFu);
+      EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF);
+    }
+  }
+  EXPECT_GT(text, 10);
+}
+
+TEST(ProgressBarText, PlainPaintersInvertWhatLiesUnderTheText) {
+  Surface s(100, 20);
+  s.Canvas().FillRect({0, 0, 50, 20}, platform::clBlack);
+  Painter(lfsStandard).DrawProgressBarText(s.Canvas(), L"50%", {0, 0, 100, 20}, {0, 0, 50, 20}, {}, {}, clDefault,
+                                           false);
+  bool lightOnBlack = false, darkOnWhite = false;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      const std::uint32_t p = s.Dib().Rgb(x, y);
+      if (x < 50 && p == 0xFFFFFF) lightOnBlack = true;
+      if (x >= 50 && p == 0) darkOnWhite = true;
+    }
+  }
+  EXPECT_TRUE(lightOnBlack);
+  EXPECT_TRUE(darkOnWhite);
+}
+
+// Reference images: per channel at most 8 of 255 apart, and at most 0.5 % of the pixels beyond
+// that. SFX_UPDATE_REFERENCES=1 writes the images instead of comparing.
+void ExpectMatchesReference(const TjmCustomLookAndFeelPainter& painter, const std::string& name,
+                            int ignoreColumnsBefore = 0) {
+  const int width = painterstrip::StripWidth();
+  const int height = painterstrip::kStripHeight;
+  DibSurface dib(width, height);
+  painterstrip::DrawStrip(dib.DC(), painter, 0, 0);
+  pngfile::Image drawn{width, height, {}};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) drawn.pixels.push_back(dib.Rgb(x, y));
+  const std::string path = std::string(SFX_LAF_REFERENCES) + "\\" + name + ".png";
+  if (const char* update = std::getenv("SFX_UPDATE_REFERENCES"); update != nullptr && *update == '1') {
+    ASSERT_TRUE(pngfile::Write(path, drawn)) << path;
+    return;
+  }
+  pngfile::Image reference;
+  ASSERT_TRUE(pngfile::Read(path, reference)) << path;
+  ASSERT_EQ(reference.width, width);
+  ASSERT_EQ(reference.height, height);
+  int compared = 0, different = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = ignoreColumnsBefore; x < width; ++x) {
+      ++compared;
+      if (!NearRGB(drawn.pixels[y * width + x], reference.pixels[y * width + x], 8)) ++different;
+    }
+  }
+  EXPECT_LE(different * 200, compared) << name << ": " << different << " of " << compared << " pixels differ";
+}
+
+TEST(PainterReferences, EachPlainPainterDrawsButtonsBorderAndSeparators) {
+  ExpectMatchesReference(Painter(lfsStandard), "standard");
+  ExpectMatchesReference(Painter(lfsFlat), "flat");
+  ExpectMatchesReference(Painter(lfsUltraFlat), "ultraflat");
+  ExpectMatchesReference(Painter(lfsOffice11), "office11");
+}
+
+TEST(PainterReferences, TheNativePainterDrawsThroughVisualStyles) {
+  if (!AreVisualStylesAvailable(ThemedTypes(totButton))) GTEST_SKIP() << "visual styles are off in this prefix";
+  ExpectMatchesReference(Painter(lfsNative), "native");
+}
+
+// Run in a prefix with visual styles off (run_without_visual_styles.sh).
+class WithoutVisualStyles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("SFX_EXPECT_NO_VISUAL_STYLES") == nullptr) GTEST_SKIP() << "needs a prefix without visual styles";
+    ASSERT_FALSE(AreVisualStylesAvailable());
+  }
+};
+
+TEST_F(WithoutVisualStyles, TheNativeLookAndFeelPaintsWithTheStandardPainter) {
+  TjmLookAndFeel lookAndFeel;
+  lookAndFeel.SetKind(lfStandard);
+  lookAndFeel.SetNativeStyle(true);
+  EXPECT_EQ(lookAndFeel.Painter()->LookAndFeelName(), L"Standard");
+  EXPECT_EQ(lookAndFeel.ActiveStyle(), lfsStandard);
+}
+
+TEST_F(WithoutVisualStyles, TheNativePainterFallsBackToTheStandardDrawing) {
+  const TjmCustomLookAndFeelPainter& native = Painter(lfsNative);
+  for (TjmButtonState state : painterstrip::kStates) EXPECT_EQ(native.ButtonBorderSize(state), 2);
+  EXPECT_EQ(native.BorderSize(), 2);
+  EXPECT_EQ(native.ProgressBarTextColor(pbpProgressChunk), clDefault);
+  // The default button fills its face inside the two-pixel inset; everything else is the
+  // Standard painter's picture.
+  Surface s(75, 23);
+  native.DrawScaledButton(s.Canvas(), {0, 0, 75, 23}, jmbsDefault, nullptr);
+  EXPECT_EQ(s.Dib().Rgb(0, 0), 0u);
+  EXPECT_EQ(s.Dib().Rgb(1, 1), Dib(platform::clBtnHighlight));
+  EXPECT_TRUE(s.Dib().AllRGB(2, 2, 73, 21, Dib(platform::clBtnFace)));
+  ExpectMatchesReference(native, "standard", painterstrip::ColumnLeft(1));
+}
+
+}  // namespace

@@ -28,8 +28,10 @@ constexpr int kVerticalSeparatorWidth = 12;
 inline int StripWidth() { return VerticalSeparatorLeft() + kVerticalSeparatorWidth + kGap; }
 constexpr int kStripHeight = kButtonHeight + 2 * kGap;
 
-// Draws the strip with its top-left corner at (left, top) on a clBtnFace background.
-inline void DrawStrip(HDC dc, const TjmCustomLookAndFeelPainter& painter, int left, int top) {
+// Draws the strip with its top-left corner at (left, top) on a clBtnFace background; with a
+// caption, the buttons carry it.
+inline void DrawStrip(HDC dc, const TjmCustomLookAndFeelPainter& painter, int left, int top,
+                      const String& caption = L"") {
   platform::TCanvas platformCanvas;
   platformCanvas.SetHandle(dc);
   {
@@ -38,7 +40,11 @@ inline void DrawStrip(HDC dc, const TjmCustomLookAndFeelPainter& painter, int le
     const int y = top + kGap;
     for (int i = 0; i < kButtonCount; ++i) {
       const int x = left + ColumnLeft(i);
-      painter.DrawScaledButton(canvas, {x, y, x + kButtonWidth, y + kButtonHeight}, kStates[i], nullptr);
+      const TRect r{x, y, x + kButtonWidth, y + kButtonHeight};
+      if (caption.empty())
+        painter.DrawScaledButton(canvas, r, kStates[i], nullptr);
+      else
+        painter.DrawScaledButton(canvas, r, caption, kStates[i], nullptr);
     }
     const int bx = left + BorderLeft();
     canvas.FillRect({bx, y, bx + kBorderWidth, y + kButtonHeight}, platform::clWindow);

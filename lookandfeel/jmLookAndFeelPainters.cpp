@@ -296,14 +296,15 @@ void TjmCustomLookAndFeelPainter::DrawProgressBarPart(TjmCanvas& canvas, const T
 
 namespace {
 
-// One line of text at the top-left of r in the colour; rotated (moved by (2, 2)) for a vertical bar.
+// One line of text in the colour: at the top-left of r, or rotated by 90 degrees to run upwards
+// from its bottom-left corner.
 void DrawProgressText(TjmCanvas& canvas, const String& text, const TRect& r, TColor color, bool vertical) {
   canvas.SaveState();
   canvas.Font().SetColor(color);
   canvas.SetBrushColor(clNone);
   if (vertical) {
     canvas.SetFontAngle(90);
-    canvas.TextOut(r.left + 2, r.bottom + 2, text);
+    canvas.TextOut(r.left, r.bottom, text);
   } else {
     if (canvas.UseRightToLeftAlignment()) canvas.SetTextFlags(canvas.TextFlags() | ETO_RTLREADING);
     canvas.TextOut(r.left, r.top, text);
@@ -340,7 +341,8 @@ void TjmCustomLookAndFeelPainter::DrawProgressBarText(TjmCanvas& canvas, const S
                                                       const TRect& peakRect, TColor textColor, bool vertical) const {
   TSize extent = canvas.TextExtent(text);
   if (vertical) std::swap(extent.cx, extent.cy);
-  const TRect textRect = graphics::RectCenter(bounds, extent);
+  TRect textRect = graphics::RectCenter(bounds, extent);
+  if (vertical) textRect = RectOffset(textRect, 2, 2);
   if (textColor != clDefault) {
     DrawProgressText(canvas, text, textRect, textColor, vertical);
     return;

@@ -167,7 +167,7 @@ TjmLookAndFeelStyle TjmLookAndFeel::ActiveStyle() const {
 }
 
 TjmCustomLookAndFeelPainter* TjmLookAndFeel::GetAvailablePainter(TkwThemedObjectTypes neededTypes) const {
-  TjmLookAndFeelPaintersManager* manager = State().painters.get();
+  TjmLookAndFeelPaintersManager* manager = LookAndFeelPaintersManager();
   if (manager == nullptr) return nullptr;
   // Without skin painters the needed types change nothing: the native painter serves whenever
   // visual styles are on.
@@ -330,7 +330,6 @@ void TjmRootLookAndFeel::SetRootValue(T TjmRootLookAndFeelValues::*field, TValue
   const std::uint8_t mask = 1u << bit;
   if (value == State().rootValues.*field) {
     FRootAssignedData.*field = value;
-    FRootChangedValues &= ~mask;
     return;
   }
   if ((FRootChangedValues & mask) != 0 && FRootAssignedData.*field == value) return;

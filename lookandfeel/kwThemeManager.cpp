@@ -119,7 +119,10 @@ HTHEME TkwThemeDataManager::Open(TkwThemedObjectType type, int dpi, const wchar_
     theme = UxTheme().OpenThemeData(nullptr, classes.c_str());
   auto data = std::make_unique<TkwThemeData>(theme, classes, dpi);
   if (auto old = FThemes.find(key); old != FThemes.end()) {
-    if (old->second->Theme() != nullptr) FHandleMap.erase(old->second->Theme());
+    // The system may hand out one handle for several opens; forget only this entry's mapping.
+    if (auto mapped = FHandleMap.find(old->second->Theme());
+        mapped != FHandleMap.end() && mapped->second == old->second.get())
+      FHandleMap.erase(mapped);
     FThemes.erase(old);
   }
   if (theme != nullptr) FHandleMap[theme] = data.get();

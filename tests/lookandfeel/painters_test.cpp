@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -163,6 +164,22 @@ TEST(ProgressBarText, AnExplicitColourIgnoresThePartColours) {
     }
   }
   EXPECT_GT(text, 10);
+}
+
+TEST(ProgressBarText, AVerticalBarDrawsTheTextRotatedInsideItsBounds) {
+  Surface s(20, 100);
+  Painter(lfsStandard).DrawProgressBarText(s.Canvas(), L"50%", {0, 0, 20, 100}, {0, 50, 20, 100}, {}, {},
+                                           platform::clRed, true);
+  int top = 100, bottom = -1, left = 20, right = -1;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      if (s.Dib().Rgb(x, y) == 0xFFFFFF) continue;
+      top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+    }
+  }
+  ASSERT_GE(bottom, 0) << "no text drawn";
+  // Rotated: taller than wide.
+  EXPECT_GT(bottom - top, right - left);
 }
 
 TEST(ProgressBarText, PlainPaintersInvertWhatLiesUnderTheText) {

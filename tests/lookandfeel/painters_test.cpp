@@ -1,8 +1,6 @@
 #include "lookandfeel/jmLookAndFeels.h"
 
-#include "../graphics/dib_surface.h"
-#include "painter_strip.h"
-#include "png_file.h"
+#include "painter_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,37 +11,7 @@
 namespace {
 
 using namespace lookandfeel;
-using platform::ColorToRGB;
-
-// DIB pixels are 0x00RRGGBB, colours 0x00BBGGRR.
-std::uint32_t Dib(TColor color) {
-  const TColor rgb = ColorToRGB(color) & 0xFFFFFF;
-  return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
-
-TjmCustomLookAndFeelPainter& Painter(TjmLookAndFeelStyle style) {
-  return *LookAndFeelPaintersManager()->GetPainter(style);
-}
-
-// A canvas over a DIB surface.
-class Surface {
- public:
-  Surface(int width, int height) : dib_(width, height) {
-    platform_.SetHandle(dib_.DC());
-    canvas_ = std::make_unique<TjmCanvas>(&platform_);
-  }
-  ~Surface() {
-    canvas_.reset();
-    platform_.SetHandle(nullptr);
-  }
-  TjmCanvas& Canvas() { return *canvas_; }
-  DibSurface& Dib() { return dib_; }
-
- private:
-  DibSurface dib_;
-  platform::TCanvas platform_;
-  std::unique_ptr<TjmCanvas> canvas_;
-};
+using namespace paintertest;
 
 TEST(StandardPainter, ADefaultButtonHasAThreePixelBorderAndItsFaceInside) {
   Surface s(75, 23);
@@ -131,7 +99,6 @@ TEST(Painters, SizesAndColoursOfTheirStyle) {
     EXPECT_EQ(painter.ScaledButtonTextOffset(nullptr), c.textOffset) << c.style;
     EXPECT_EQ(painter.ScaledButtonTextShift(nullptr), c.textShift) << c.style;
     EXPECT_EQ(painter.IsButtonHotTrack(), c.hotTrack) << c.style;
-    EXPECT_EQ(painter.ButtonSymbolColor(jmbsDisabled) != platform::clBtnText, true) << c.style;
   }
   graphics::TkwScaleFactor factor;
   factor.Assign(3, 2, false);
@@ -144,6 +111,8 @@ TEST(Painters, SizesAndColoursOfTheirStyle) {
   EXPECT_EQ(Painter(lfsStandard).ButtonSymbolColor(jmbsNormal, clDefault), platform::clBtnText);
   EXPECT_EQ(Painter(lfsStandard).ButtonSymbolColor(jmbsNormal, platform::clRed), platform::clRed);
   EXPECT_EQ(Painter(lfsUltraFlat).ButtonSymbolColor(jmbsPressed), clHighlightText);
+  EXPECT_EQ(Painter(lfsFlat).ButtonSymbolColor(jmbsDisabled), platform::clBtnShadow);
+  EXPECT_EQ(Painter(lfsOffice11).ButtonSymbolColor(jmbsDisabled), Office11Colors().DisabledTextColor);
   EXPECT_EQ(Painter(lfsStandard).DefaultEditorBackgroundColor(true), clDefault);
   EXPECT_EQ(Painter(lfsStandard).ProgressBarTextColor(pbpProgressChunk), clDefault);
 }
@@ -199,36 +168,6 @@ TEST(ProgressBarText, PlainPaintersInvertWhatLiesUnderTheText) {
   EXPECT_TRUE(darkOnWhite);
 }
 
-// Reference images: per channel at most 8 of 255 apart, and at most 0.5 % of the pixels beyond
-// that. SFX_UPDATE_REFERENCES=1 writes the images instead of comparing.
-void ExpectMatchesReference(const TjmCustomLookAndFeelPainter& painter, const std::string& name,
-                            int ignoreColumnsBefore = 0) {
-  const int width = painterstrip::StripWidth();
-  const int height = painterstrip::kStripHeight;
-  DibSurface dib(width, height);
-  painterstrip::DrawStrip(dib.DC(), painter, 0, 0);
-  pngfile::Image drawn{width, height, {}};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) drawn.pixels.push_back(dib.Rgb(x, y));
-  const std::string path = std::string(SFX_LAF_REFERENCES) + "\\" + name + ".png";
-  if (const char* update = std::getenv("SFX_UPDATE_REFERENCES"); update != nullptr && *update == '1') {
-    ASSERT_TRUE(pngfile::Write(path, drawn)) << path;
-    return;
-  }
-  pngfile::Image reference;
-  ASSERT_TRUE(pngfile::Read(path, reference)) << path;
-  ASSERT_EQ(reference.width, width);
-  ASSERT_EQ(reference.height, height);
-  int compared = 0, different = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = ignoreColumnsBefore; x < width; ++x) {
-      ++compared;
-      if (!NearRGB(drawn.pixels[y * width + x], reference.pixels[y * width + x], 8)) ++different;
-    }
-  }
-  EXPECT_LE(different * 200, compared) << name << ": " << different << " of " << compared << " pixels differ";
-}
-
 TEST(PainterReferences, EachPlainPainterDrawsButtonsBorderAndSeparators) {
   ExpectMatchesReference(Painter(lfsStandard), "standard");
   ExpectMatchesReference(Painter(lfsFlat), "flat");
@@ -239,38 +178,6 @@ TEST(PainterReferences, EachPlainPainterDrawsButtonsBorderAndSeparators) {
 TEST(PainterReferences, TheNativePainterDrawsThroughVisualStyles) {
   if (!AreVisualStylesAvailable(ThemedTypes(totButton))) GTEST_SKIP() << "visual styles are off in this prefix";
   ExpectMatchesReference(Painter(lfsNative), "native");
-}
-
-// Run in a prefix with visual styles off (run_without_visual_styles.sh).
-class WithoutVisualStyles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (std::getenv("SFX_EXPECT_NO_VISUAL_STYLES") == nullptr) GTEST_SKIP() << "needs a prefix without visual styles";
-    ASSERT_FALSE(AreVisualStylesAvailable());
-  }
-};
-
-TEST_F(WithoutVisualStyles, TheNativeLookAndFeelPaintsWithTheStandardPainter) {
-  TjmLookAndFeel lookAndFeel;
-  lookAndFeel.SetKind(lfStandard);
-  lookAndFeel.SetNativeStyle(true);
-  EXPECT_EQ(lookAndFeel.Painter()->LookAndFeelName(), L"Standard");
-  EXPECT_EQ(lookAndFeel.ActiveStyle(), lfsStandard);
-}
-
-TEST_F(WithoutVisualStyles, TheNativePainterFallsBackToTheStandardDrawing) {
-  const TjmCustomLookAndFeelPainter& native = Painter(lfsNative);
-  for (TjmButtonState state : painterstrip::kStates) EXPECT_EQ(native.ButtonBorderSize(state), 2);
-  EXPECT_EQ(native.BorderSize(), 2);
-  EXPECT_EQ(native.ProgressBarTextColor(pbpProgressChunk), clDefault);
-  // The default button fills its face inside the two-pixel inset; everything else is the
-  // Standard painter's picture.
-  Surface s(75, 23);
-  native.DrawScaledButton(s.Canvas(), {0, 0, 75, 23}, jmbsDefault, nullptr);
-  EXPECT_EQ(s.Dib().Rgb(0, 0), 0u);
-  EXPECT_EQ(s.Dib().Rgb(1, 1), Dib(platform::clBtnHighlight));
-  EXPECT_TRUE(s.Dib().AllRGB(2, 2, 73, 21, Dib(platform::clBtnFace)));
-  ExpectMatchesReference(native, "standard", painterstrip::ColumnLeft(1));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# run_without_visual_styles.sh TEMPLATE_PREFIX TEST_EXE GTEST_FILTER
+# run_without_visual_styles.sh TEMPLATE_PREFIX TEST_EXE
 # Runs a test program in a private copy of the template prefix with visual styles switched off,
 # so the shared prefix (and the tests running beside this one) keep theirs.
 set -euo pipefail
-template=$1 exe=$2 filter=$3
+template=$1 exe=$2
 prefix=$(mktemp -d "$(dirname "$template")/wineprefix-classic.XXXXXX")
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 WINE=/usr/lib/wine/wine64
@@ -14,4 +14,4 @@ cp -a "$template/." "$prefix/"
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 $WINE reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /t REG_SZ /d 0 /f \
   </dev/null >/dev/null 2>&1
-SFX_EXPECT_NO_VISUAL_STYLES=1 $WINE "$exe" --gtest_filter="$filter" </dev/null
+$WINE "$exe" </dev/null

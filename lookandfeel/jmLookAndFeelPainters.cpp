@@ -155,7 +155,8 @@ const TjmOffice11Colors& Office11Colors() {
   if (!state.colors) {
     state.colors = BuildOffice11Colors();
     // Rebuilt on the next use after a change of the system colours or of the theme.
-    if (!state.paletteNotifier) state.paletteNotifier = std::make_unique<TjmSystemPaletteChangedNotifier>(&ResetOffice11Colors);
+    if (!state.paletteNotifier)
+      state.paletteNotifier = std::make_unique<TjmSystemPaletteChangedNotifier>(&ResetOffice11Colors);
     if (!state.themeNotificator) {
       state.themeNotificator = std::make_unique<TkwThemeChangedNotificator>();
       state.themeNotificator->OnThemeChanged = &ResetOffice11Colors;
@@ -352,7 +353,8 @@ void TjmCustomLookAndFeelPainter::DrawProgressBarText(TjmCanvas& canvas, const S
     return;
   }
   const std::pair<TjmProgressBarPart, TRect> parts[] = {
-      {pbpProgressChunk, progressRect}, {pbpOverloadBar, overloadRect}, {pbpPeakBar, peakRect}, {pbpBackground, bounds}};
+      {pbpProgressChunk, progressRect}, {pbpOverloadBar, overloadRect}, {pbpPeakBar, peakRect},
+      {pbpBackground, bounds}};
   canvas.SaveClipRegion();
   for (const auto& [part, partRect] : parts) {
     const TRect common = graphics::RectIntersect(textRect, partRect);

@@ -181,7 +181,8 @@ class TjmWinXPLookAndFeelPainter : public TjmStandardLookAndFeelPainter {
 
  protected:
   void DrawButtonCaption(TjmCanvas& canvas, const TRect& r, const String& caption, TjmButtonState state,
-                         const TkwScaleFactor* factor, TColor textColor, bool wordWrap, bool isToolButton) const override;
+                         const TkwScaleFactor* factor, TColor textColor, bool wordWrap,
+                         bool isToolButton) const override;
 };
 
 // One-pixel bevels.

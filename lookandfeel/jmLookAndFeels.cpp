@@ -338,7 +338,9 @@ void TjmRootLookAndFeel::SetRootValue(T TjmRootLookAndFeelValues::*field, TValue
   Changed(0);
 }
 
-void TjmRootLookAndFeel::SetTouchMode(bool value) { SetRootValue(&TjmRootLookAndFeelValues::TouchMode, rlfvTouchMode, value); }
+void TjmRootLookAndFeel::SetTouchMode(bool value) {
+  SetRootValue(&TjmRootLookAndFeelValues::TouchMode, rlfvTouchMode, value);
+}
 void TjmRootLookAndFeel::SetFormCorners(TkwFormCorners value) {
   SetRootValue(&TjmRootLookAndFeelValues::FormCorners, rlfvFormCorners, value);
 }
@@ -348,7 +350,9 @@ void TjmRootLookAndFeel::SetSkinPaletteName(const String& value) {
 void TjmRootLookAndFeel::SetShowFormShadow(TkwDefaultBoolean value) {
   SetRootValue(&TjmRootLookAndFeelValues::ShowFormShadow, rlfvShowFormShadow, value);
 }
-void TjmRootLookAndFeel::SetUseSkins(bool value) { SetRootValue(&TjmRootLookAndFeelValues::UseSkins, rlfvUseSkins, value); }
+void TjmRootLookAndFeel::SetUseSkins(bool value) {
+  SetRootValue(&TjmRootLookAndFeelValues::UseSkins, rlfvUseSkins, value);
+}
 void TjmRootLookAndFeel::SetUseImageSet(TkwSkinImageSet value) {
   SetRootValue(&TjmRootLookAndFeelValues::UseImageSet, rlfvUseImageSet, value);
 }
@@ -509,7 +513,8 @@ bool TjmLookAndFeelPaintersManager::Unregister(const String& name) {
   auto found = std::find_if(FPainters.begin(), FPainters.end(), [&](const auto& p) { return p.get() == painter; });
   std::unique_ptr<TjmCustomLookAndFeelPainter> owned = std::move(*found);
   FPainters.erase(found);
-  if (FStandardPainters[painter->LookAndFeelStyle()] == painter) FStandardPainters[painter->LookAndFeelStyle()] = nullptr;
+  TjmCustomLookAndFeelPainter*& slot = FStandardPainters[painter->LookAndFeelStyle()];
+  if (slot == painter) slot = nullptr;
   if (FLockCount == 0) TjmRootLookAndFeel::RefreshInstance();
   for (std::size_t i = FListeners.size(); i-- > 0;) FListeners[i]->PainterUnregistered(painter);
   return true;

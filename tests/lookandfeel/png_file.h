@@ -144,7 +144,8 @@ inline bool Read(const std::string& path, Image& image) {
   if (file == nullptr) return false;
   std::vector<std::uint8_t> data;
   std::uint8_t buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) data.insert(data.end(), buffer, buffer + n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    data.insert(data.end(), buffer, buffer + n);
   std::fclose(file);
   if (data.size() < 8) return false;
   std::vector<std::uint8_t> plte, idat;

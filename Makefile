@@ -1,5 +1,5 @@
 # The two commands of the README: `make test` and `make demo`. Both install what is missing first.
-.PHONY: all build deps test demo fuzz bench clean
+.PHONY: all build deps test demo fuzz bench sheet clean
 
 JOBS ?= $(shell nproc)
 
@@ -22,6 +22,10 @@ fuzz: deps
 
 bench: build
 	@scripts/bench.sh
+
+# docs/painters.png: every painter in every state.
+sheet: build
+	@scripts/painter-sheet.sh
 
 clean:
 	rm -rf build

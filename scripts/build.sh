@@ -5,9 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${1:-$(nproc)}
 
+# Configured every time: a module folder that appears (its CMakeLists.txt) must be picked up.
 configure() {  # dir [cmake args...]
   local dir=$1; shift
-  [ -f "build/$dir/Makefile" ] || cmake -S . -B "build/$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake -S . -B "build/$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 }
 
 configure linux -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

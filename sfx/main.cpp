@@ -1,4 +1,6 @@
 // The stub's entry point.
+#include "graphics/GraphicsModule.h"
+#include "lookandfeel/LookAndFeelModule.h"
 #include "platform/Forms.h"
 #include "platform/Modules.h"
 #include "sfx/untSFX.h"
@@ -12,9 +14,11 @@ void FinalizeSfx() {
   delete info;
 }
 
-// Start-up order; shut-down runs in reverse.
+// Start-up order; shut-down runs in reverse, so the payload reader goes last.
 const platform::TModule kModules[] = {
     {"untSFX", nullptr, &FinalizeSfx},
+    {"lookandfeel", &lookandfeel::InitializeModule, &lookandfeel::FinalizeModule},
+    {"graphics", &graphics::InitializeModule, &graphics::FinalizeModule},
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The DPI routines against the prefix they run in: 96 DPI in the shared prefix; the
-// "DpiAtPrefix" cases also run in a private prefix set to 144 DPI (see run_at_dpi.sh), which
-// passes the DPI it set in SFX_EXPECTED_DPI and SFX_EXPECTED_DESKTOP_DPI.
+// "DpiAtPrefix" cases also run in private prefixes set to 144 DPI (tests/graphics/CMakeLists.txt),
+// which pass the DPI they set in SFX_EXPECTED_DPI and SFX_EXPECTED_DESKTOP_DPI.
 #include "graphics/kwDPIAwareUtils.h"
 
 #include <gtest/gtest.h>

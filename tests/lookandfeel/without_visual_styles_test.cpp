@@ -1,4 +1,5 @@
-// Run only in a prefix with visual styles off (run_without_visual_styles.sh).
+// Run only in a prefix with visual styles off: a private copy of the prefix with ThemeActive 0
+// (tests/lookandfeel/CMakeLists.txt).
 #include "painter_test_support.h"
 
 namespace {

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# run_in_private_prefix.sh TEMPLATE_PREFIX [--reg KEY NAME TYPE DATA]... -- PROGRAM [ARGS...]
+# Runs a Windows program in a private copy of the template prefix, with the given registry
+# values set first, so the shared prefix and the tests running beside this one keep their
+# settings. Example:
+#   run_in_private_prefix.sh build/wineprefix --reg 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD 144 -- test.exe
+set -euo pipefail
+template=$1
+shift
+# Beside the template: the same file system, so the copy is quick.
+prefix=$(mktemp -d "$(dirname "$template")/wineprefix-private.XXXXXX")
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINE=/usr/lib/wine/wine64
+cleanup() { /usr/lib/wine/wineserver -k 2>/dev/null || true; /usr/lib/wine/wineserver -w 2>/dev/null || true; rm -rf "$prefix"; }
+trap cleanup EXIT
+cp -a "$template/." "$prefix/"
+# A server of our own, warmed up, so that its services do not hold this script's output open.
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+
+while [ "${1:-}" = "--reg" ]; do
+  $WINE reg add "$2" /v "$3" /t "$4" /d "$5" /f </dev/null >/dev/null 2>&1
+  shift 5
+done
+[ "${1:-}" = "--" ] || { echo "usage: $0 TEMPLATE [--reg KEY NAME TYPE DATA]... -- PROGRAM [ARGS...]" >&2; exit 2; }
+shift
+$WINE "$@" </dev/null

@@ -4,6 +4,7 @@
 #include "lookandfeel/LookAndFeelModule.h"
 #include "lookandfeel/jmLookAndFeels.h"
 
+#include "../graphics/dib_surface.h"
 #include "painter_strip.h"
 #include "png_file.h"
 
@@ -35,17 +36,8 @@ int RenderSheet(const wchar_t* output) {
   const int width = kLabelWidth + painterstrip::StripWidth();
   const int height = kHeaderHeight + static_cast<int>(std::size(rows)) * painterstrip::kStripHeight;
 
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  HDC dc = CreateCompatibleDC(nullptr);
-  std::uint32_t* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  DibSurface sheet(width, height);
+  const HDC dc = sheet.DC();
   const RECT all{0, 0, width, height};
   FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
   HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
@@ -69,12 +61,9 @@ int RenderSheet(const wchar_t* output) {
     TextOutW(dc, painterstrip::kGap, top + painterstrip::kGap + 4, rows[i].label, lstrlenW(rows[i].label));
   }
   SelectObject(dc, oldFont);
-  GdiFlush();
   pngfile::Image image{width, height, {}};
-  image.pixels.assign(bits, bits + static_cast<std::size_t>(width) * height);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.pixels.push_back(sheet.Pixel(x, y));
   if (!pngfile::Write(Utf8(output), image)) {
     std::fprintf(stderr, "cannot write %s\n", Utf8(output).c_str());
     return 1;

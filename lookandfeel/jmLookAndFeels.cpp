@@ -166,12 +166,11 @@ TjmLookAndFeelStyle TjmLookAndFeel::ActiveStyle() const {
   return LookAndFeelStyleOfKind(Kind());
 }
 
-TjmCustomLookAndFeelPainter* TjmLookAndFeel::GetAvailablePainter(TkwThemedObjectTypes neededTypes) const {
+TjmCustomLookAndFeelPainter* TjmLookAndFeel::GetAvailablePainter(TkwThemedObjectTypes) const {
   TjmLookAndFeelPaintersManager* manager = LookAndFeelPaintersManager();
   if (manager == nullptr) return nullptr;
-  // Without skin painters the needed types change nothing: the native painter serves whenever
-  // visual styles are on.
-  if (NativeStyle() && AreVisualStylesAvailable(neededTypes)) return manager->GetPainter(lfsNative);
+  // The needed types only decide between the native painter and a skin painter; there are no
+  // skin painters, so the native painter serves whenever visual styles are on.
   if (NativeStyle() && AreVisualStylesAvailable()) return manager->GetPainter(lfsNative);
   return manager->GetPainter(LookAndFeelStyleOfKind(Kind()));
 }

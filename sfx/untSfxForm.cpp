@@ -21,10 +21,22 @@ struct Placement {
 
 // The window's design at 96 DPI.
 constexpr int kClientWidth = 326, kClientHeight = 238;
+constexpr Placement kLogo{12, 12, 314, 105};
 constexpr Placement kFileLine{12, 112, 314, 128};
 constexpr Placement kProgressLine{12, 135, 314, 151};
 constexpr Placement kBar{12, 158, 314, 181};
 constexpr Placement kCancel{214, 201, 314, 226};
+
+// The product's logo, a BMP file kept as a resource.
+void LoadLogo(graphics::TkwSmartGlyph& logo) {
+  const HRSRC resource = FindResourceW(nullptr, L"SFX_LOGO", MAKEINTRESOURCEW(10));  // RT_RCDATA
+  if (resource == nullptr) return;
+  const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)));
+  TMemoryStream stream;
+  stream.WriteBuffer(bytes, SizeofResource(nullptr, resource));
+  stream.SetPosition(0);
+  logo.LoadFromStream(stream);
+}
 
 }  // namespace
 
@@ -49,6 +61,8 @@ TfmSfxForm::TfmSfxForm() {
   jmProgressBar1 = child(PROGRESS_CLASSW, L"", 0, kBar, 0);
   btnCancel = child(L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, kCancel, kCancelId);
   SendMessageW(jmProgressBar1, PBM_SETRANGE32, 0, kBarSteps);
+  LoadLogo(logo_);
+  logoRect_ = {scale(kLogo.left), scale(kLogo.top), scale(kLogo.right), scale(kLogo.bottom)};
   SetClientSize(scale(kClientWidth), scale(kClientHeight));
 }
 
@@ -92,7 +106,22 @@ void TfmSfxForm::SetProgressFile(const String& fileName) {
 
 void TfmSfxForm::ShowError(const String& logText) { Application.HandleException(Exception(logText)); }
 
+void TfmSfxForm::PaintLogo() {
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(Handle(), &paint);
+  const TRect area{logoRect_.left, logoRect_.top, logoRect_.right, logoRect_.bottom};
+  // The logo's pixels are meant for 96 DPI: at a higher DPI it is drawn enlarged.
+  const int dpi = static_cast<int>(GetDpiForWindow(Handle()));
+  const TSize size{MulDiv(logo_.Width(), dpi, 96), MulDiv(logo_.Height(), dpi, 96)};
+  logo_.StretchDraw(dc, graphics::GetFitImageRect(area, size, graphics::TjmImageFitMode::ifmFit));
+  EndPaint(Handle(), &paint);
+}
+
 LRESULT TfmSfxForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PaintLogo();
+    return 0;
+  }
   if (message == WM_COMMAND && LOWORD(wParam) == kCancelId && IsWindowEnabled(btnCancel)) {
     btnCancelClick();
     return 0;

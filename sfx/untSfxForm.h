@@ -2,6 +2,7 @@
 // progress bar and Cancel. It starts the worker when first shown and follows its calls.
 #pragma once
 
+#include "graphics/kwGDIPlusClasses.h"
 #include "platform/Forms.h"
 #include "sfx/ExtractingThread.h"
 
@@ -29,12 +30,15 @@ class TfmSfxForm : public platform::TForm {
  private:
   void btnCancelClick();
   void UpdateBar();
+  void PaintLogo();
 
   HWND liProgressFile = nullptr;
   HWND lblInstallationProgress = nullptr;
   HWND jmProgressBar1 = nullptr;
   HWND btnCancel = nullptr;
   HFONT font_ = nullptr;
+  graphics::TkwSmartGlyph logo_;
+  RECT logoRect_{};
   double max_ = 100;
   double position_ = 0;
   std::unique_ptr<TExtractingThread> FThread;

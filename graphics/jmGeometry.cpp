@@ -82,7 +82,9 @@ void ReduceFraction(int& numerator, int& denominator) {
 
 // TkwScaleFactor
 
-TkwScaleFactor::~TkwScaleFactor() = default;
+TkwScaleFactor::~TkwScaleFactor() {
+  for (TkwOwnedScaleFactor* owned : FOwned) owned->FOwner = nullptr;
+}
 
 int TkwScaleFactor::TargetDPI() const { return Assigned() ? MulDiv(kwDefaultDPI, FNumerator, FDenominator) : kwDefaultDPI; }
 
@@ -221,9 +223,15 @@ TkwOwnedScaleFactor::~TkwOwnedScaleFactor() { SetOwner(nullptr); }
 void TkwOwnedScaleFactor::SetOwner(TkwScaleFactor* owner) {
   if (owner == FOwner || owner == this) return;
   const auto handler = TNotifyEvent::Of<&TkwOwnedScaleFactor::OwnerChanged>(this);
-  if (FOwner != nullptr) FOwner->ListenerRemove(handler);
+  if (FOwner != nullptr) {
+    FOwner->ListenerRemove(handler);
+    std::erase(FOwner->FOwned, this);
+  }
   FOwner = owner;
-  if (FOwner != nullptr) FOwner->ListenerAdd(handler);
+  if (FOwner != nullptr) {
+    FOwner->ListenerAdd(handler);
+    FOwner->FOwned.push_back(this);
+  }
   FollowOwner(false);
 }
 

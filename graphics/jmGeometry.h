@@ -40,6 +40,8 @@ TRect RectSetRight(const TRect& r, int value);
 TRect RectSetBottom(const TRect& r, int value);
 TRect RectIntersect(const TRect& a, const TRect& b);
 
+class TkwOwnedScaleFactor;
+
 // A reduced fraction Numerator/Denominator, applied with the system's MulDiv. Listeners hear
 // each change as the ratio M/D of the new value to the old one.
 class TkwScaleFactor {
@@ -103,10 +105,14 @@ class TkwScaleFactor {
   virtual void Changed(int m, int d, bool isLoading);
 
  private:
+  friend class TkwOwnedScaleFactor;
+
   int FDenominator = 1;
   int FNumerator = 1;
   std::unique_ptr<TkwScaleFactor> FDiscreteFactor;
   std::unique_ptr<std::vector<TNotifyEvent>> FListeners;
+  // The factors that follow this one; they forget it when it goes first.
+  std::vector<TkwOwnedScaleFactor*> FOwned;
 };
 
 // A factor that follows another one (its owner) until it is assigned explicitly.
@@ -124,6 +130,8 @@ class TkwOwnedScaleFactor : public TkwScaleFactor {
   void Changed(int m, int d, bool isLoading) override;
 
  private:
+  friend class TkwScaleFactor;
+
   void OwnerChanged(TkwScaleFactor* sender, int m, int d, bool isLoading);
   void FollowOwner(bool isLoading);
 

@@ -236,6 +236,17 @@ TEST(OwnedScaleFactor, DestructionStopsListening) {
   EXPECT_EQ(owner.Numerator(), 3);
 }
 
+TEST(OwnedScaleFactor, AnOwnerThatGoesFirstIsForgotten) {
+  TkwOwnedScaleFactor owned;
+  {
+    TkwScaleFactor owner;
+    owned.SetOwner(&owner);
+    owner.Assign(3, 2, false);
+  }
+  EXPECT_EQ(owned.Owner(), nullptr);
+  EXPECT_EQ(owned.Numerator(), 3) << "keeps the last value it followed";
+}  // destroying `owned` must not touch the freed owner
+
 TEST(Geometry, RectangleRoutines) {
   using namespace graphics;
   EXPECT_EQ(RectInflate(Rect(10, 10, 20, 20), 2, -1), Rect(8, 11, 22, 19));

@@ -1,8 +1,8 @@
 #include "jmGraphics.h"
 
+#include "jmSystemPaletteNotifier.h"
 #include "kwGDIPlusClasses.h"
 #include "kwValueCache.h"
-#include "platform/UtilWindow.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,21 +28,6 @@ struct DeleteBrush {
   void operator()(HBRUSH brush) const { DeleteObject(brush); }
 };
 using TkwSolidBrushCacheManager = TkwValueCacheManager<TColor, HBRUSH, DeleteBrush>;
-
-class TjmSystemPaletteChangedNotifier {
- public:
-  TjmSystemPaletteChangedNotifier()
-      : FHandle(platform::AllocateHWnd(platform::TWndMethod::Of<&TjmSystemPaletteChangedNotifier::WndProc>(this))) {}
-  ~TjmSystemPaletteChangedNotifier() { platform::DeallocateHWnd(FHandle); }
-  HWND Handle() const { return FHandle; }
-
- private:
-  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SYSCOLORCHANGE || message == WM_PALETTECHANGED) TkwSolidBrushCache::Clear();
-    return DefWindowProcW(FHandle, message, wParam, lParam);
-  }
-  HWND FHandle;
-};
 
 struct ModuleState {
   bool initialized = false;
@@ -1043,11 +1028,6 @@ void TkwSolidBrushCache::Clear() {
   if (State().brushes) State().brushes->Clear();
 }
 
-HWND SystemPaletteChangedNotifierHandle() {
-  const auto& notifier = State().notifier;
-  return notifier ? notifier->Handle() : nullptr;
-}
-
 // Module
 
 void InitializeGraphics() {
@@ -1062,7 +1042,9 @@ void InitializeGraphics() {
     state.alphaBlend =
         reinterpret_cast<AlphaBlendProc>(reinterpret_cast<void*>(GetProcAddress(state.msimg32, "AlphaBlend")));
   }
-  state.notifier = std::make_unique<TjmSystemPaletteChangedNotifier>();
+  // The solid brushes stand for system colours too: a colour change empties the cache.
+  InitializeSystemPaletteNotifiers();
+  state.notifier = std::make_unique<TjmSystemPaletteChangedNotifier>(&TkwSolidBrushCache::Clear);
 }
 
 void FinalizeGraphics() {
@@ -1073,6 +1055,7 @@ void FinalizeGraphics() {
   state.screenCanvas.reset();
   state.measureCanvas.reset();
   state.notifier.reset();
+  FinalizeSystemPaletteNotifiers();
   state.brushes.reset();
   state.gradientFill = nullptr;
   state.alphaBlend = nullptr;

@@ -347,9 +347,6 @@ class TkwSolidBrushCache {
   static void Clear();
 };
 
-// The hidden window that hears of system colour changes (WM_SYSCOLORCHANGE).
-HWND SystemPaletteChangedNotifierHandle();
-
 // Module start-up and shut-down.
 void InitializeGraphics();
 void FinalizeGraphics();

@@ -1,14 +1,14 @@
 #include "LookAndFeelModule.h"
 
 #include "jmLookAndFeels.h"
-#include "jmSystemPaletteNotifier.h"
+#include "graphics/jmSystemPaletteNotifier.h"
 #include "kwThemeManager.h"
 #include "kwUxTheme.h"
 
 namespace lookandfeel {
 
 void InitializeModule() {
-  InitializeSystemPaletteNotifiers();
+  graphics::InitializeSystemPaletteNotifiers();
   InitializeLookAndFeels();
   InitializeUxTheme();
   InitializeThemeManager();
@@ -19,7 +19,7 @@ void FinalizeModule() {
   FinalizeUxTheme();
   FinalizeOffice11Colors();
   FinalizeLookAndFeels();
-  FinalizeSystemPaletteNotifiers();
+  graphics::FinalizeSystemPaletteNotifiers();
 }
 
 }  // namespace lookandfeel

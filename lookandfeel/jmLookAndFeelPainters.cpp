@@ -1,6 +1,6 @@
 #include "jmLookAndFeelPainters.h"
 
-#include "jmSystemPaletteNotifier.h"
+#include "graphics/jmSystemPaletteNotifier.h"
 
 #include "platform/OSVersion.h"
 
@@ -122,7 +122,7 @@ TjmOffice11Colors BuildOffice11Colors() {
 
 struct Office11State {
   std::optional<TjmOffice11Colors> colors;
-  std::unique_ptr<TjmSystemPaletteChangedNotifier> paletteNotifier;
+  std::unique_ptr<graphics::TjmSystemPaletteChangedNotifier> paletteNotifier;
   std::unique_ptr<TkwThemeChangedNotificator> themeNotificator;
 };
 
@@ -156,7 +156,7 @@ const TjmOffice11Colors& Office11Colors() {
     state.colors = BuildOffice11Colors();
     // Rebuilt on the next use after a change of the system colours or of the theme.
     if (!state.paletteNotifier)
-      state.paletteNotifier = std::make_unique<TjmSystemPaletteChangedNotifier>(&ResetOffice11Colors);
+      state.paletteNotifier = std::make_unique<graphics::TjmSystemPaletteChangedNotifier>(&ResetOffice11Colors);
     if (!state.themeNotificator) {
       state.themeNotificator = std::make_unique<TkwThemeChangedNotificator>();
       state.themeNotificator->OnThemeChanged = &ResetOffice11Colors;

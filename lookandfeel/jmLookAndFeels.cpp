@@ -54,7 +54,7 @@ const TjmRootLookAndFeelValues& RootLookAndFeelValues() { return State().rootVal
 
 TjmLookAndFeel::TjmLookAndFeel()
     : FSystemPaletteChangedNotifier(
-          std::make_unique<TjmSystemPaletteChangedNotifier>([this] { Changed(LookAndFeelValues(lfvNativeStyle)); })) {
+          std::make_unique<graphics::TjmSystemPaletteChangedNotifier>([this] { Changed(LookAndFeelValues(lfvNativeStyle)); })) {
   if (TjmLookAndFeel* root = Root()) root->AddChangeListener(this);
   UpdateActualData();
   FPainter = GetAvailablePainter(0);
@@ -63,7 +63,7 @@ TjmLookAndFeel::TjmLookAndFeel()
 TjmLookAndFeel::TjmLookAndFeel(RootTag)
     : FIsRoot(true),
       FSystemPaletteChangedNotifier(
-          std::make_unique<TjmSystemPaletteChangedNotifier>([this] { Changed(LookAndFeelValues(lfvNativeStyle)); })) {
+          std::make_unique<graphics::TjmSystemPaletteChangedNotifier>([this] { Changed(LookAndFeelValues(lfvNativeStyle)); })) {
   UpdateActualData();
   FPainter = GetAvailablePainter(0);
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "jmLookAndFeelPainters.h"
-#include "jmSystemPaletteNotifier.h"
+#include "graphics/jmSystemPaletteNotifier.h"
 
 #include <array>
 #include <memory>
@@ -174,7 +174,7 @@ class TjmLookAndFeel : public IjmLookAndFeelNotificationListener, public IjmLook
   TjmCustomLookAndFeelPainter* FPainter = nullptr;
   bool FIsRoot = false;
   bool FIsDestruction = false;
-  std::unique_ptr<TjmSystemPaletteChangedNotifier> FSystemPaletteChangedNotifier;
+  std::unique_ptr<graphics::TjmSystemPaletteChangedNotifier> FSystemPaletteChangedNotifier;
 };
 
 // The program-wide values of the root, read directly by other units.

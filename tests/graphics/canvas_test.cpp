@@ -1,4 +1,5 @@
 #include "dib_surface.h"
+#include "graphics/jmSystemPaletteNotifier.h"
 #include "graphics/jmGraphics.h"
 
 #include <gtest/gtest.h>
@@ -445,7 +446,7 @@ TEST(Canvas, SolidBrushCacheEvictsTheOldestAndEmptiesOnColourChanges) {
   EXPECT_TRUE(graphics::TkwSolidBrushCache::Contains(2));
   EXPECT_EQ(graphics::TkwSolidBrushCache::Count(), 128u);
 
-  SendMessageW(graphics::SystemPaletteChangedNotifierHandle(), WM_SYSCOLORCHANGE, 0, 0);
+  SendMessageW(graphics::SystemPaletteChangedReceiverHandle(), WM_SYSCOLORCHANGE, 0, 0);
   EXPECT_EQ(graphics::TkwSolidBrushCache::Count(), 0u);
 
   DibSurface s(4, 4);

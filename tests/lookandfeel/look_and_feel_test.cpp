@@ -210,7 +210,7 @@ TEST(LookAndFeel, SystemColourChangesRecomputeThePainterAndNotify) {
   TjmLookAndFeel lookAndFeel;
   CountingListener listener;
   lookAndFeel.AddChangeListener(&listener);
-  SendMessageW(SystemPaletteChangedReceiverHandle(), WM_SYSCOLORCHANGE, 0, 0);
+  SendMessageW(graphics::SystemPaletteChangedReceiverHandle(), WM_SYSCOLORCHANGE, 0, 0);
   EXPECT_GE(listener.changes, 1);
   EXPECT_EQ(listener.last & Bit(lfvNativeStyle), Bit(lfvNativeStyle));
 }
@@ -322,7 +322,7 @@ TEST_F(ThemeFakesTest, ANativeLookAndFeelFallsBackOnceVisualStylesGoAndItRecompu
   SetVisualStyles(false);
   EXPECT_FALSE(AreVisualStylesAvailable());
   // The system follows a theme change with a colour change, which every look-and-feel hears.
-  SendMessageW(SystemPaletteChangedReceiverHandle(), WM_SYSCOLORCHANGE, 0, 0);
+  SendMessageW(graphics::SystemPaletteChangedReceiverHandle(), WM_SYSCOLORCHANGE, 0, 0);
   EXPECT_EQ(lookAndFeel.Painter()->LookAndFeelName(), L"Standard");
 }
 

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <vector>
 
-namespace lookandfeel {
+namespace graphics {
 
 struct PaletteNotifiers {
   std::vector<TjmSystemPaletteChangedNotifier*> items;
   HWND window = nullptr;
+  int users = 0;
 
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SYSCOLORCHANGE || message == WM_PALETTECHANGED) {
@@ -44,14 +45,15 @@ HWND SystemPaletteChangedReceiverHandle() { return Notifiers().window; }
 
 void InitializeSystemPaletteNotifiers() {
   PaletteNotifiers& notifiers = Notifiers();
-  if (notifiers.window == nullptr)
+  if (notifiers.users++ == 0)
     notifiers.window = platform::AllocateHWnd(platform::TWndMethod::Of<&PaletteNotifiers::WndProc>(&notifiers));
 }
 
 void FinalizeSystemPaletteNotifiers() {
   PaletteNotifiers& notifiers = Notifiers();
+  if (notifiers.users == 0 || --notifiers.users > 0) return;
   platform::DeallocateHWnd(notifiers.window);
   notifiers.window = nullptr;
 }
 
-}  // namespace lookandfeel
+}  // namespace graphics

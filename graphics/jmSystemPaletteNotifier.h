@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace lookandfeel {
+namespace graphics {
 
 class TjmSystemPaletteChangedNotifier {
  public:
@@ -22,7 +22,9 @@ class TjmSystemPaletteChangedNotifier {
 
 HWND SystemPaletteChangedReceiverHandle();
 
+// The receiver window lives from the first Initialize to the matching last Finalize: every module
+// with notifiers brackets its life with these, in any order.
 void InitializeSystemPaletteNotifiers();
 void FinalizeSystemPaletteNotifiers();
 
-}  // namespace lookandfeel
+}  // namespace graphics

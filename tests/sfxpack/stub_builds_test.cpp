@@ -13,7 +13,9 @@ TEST(StubBuilds, TheRuleFindsTheEndOfBothImages) {
   const struct {
     const char* path;
     bool pe32Plus;
-  } stubs[] = {{SFX_BUILD_ROOT "/win32/sfx.exe", false}, {SFX_BUILD_ROOT "/win64/sfx.exe", true}};
+    std::uint16_t machine;
+  } stubs[] = {{SFX_BUILD_ROOT "/win32/sfx.exe", false, 0x14c}, {SFX_BUILD_ROOT "/win64/sfx.exe", true, 0x8664}};
+  auto u16 = [](const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); };
   int checked = 0;
   for (const auto& stub : stubs) {
     if (!std::filesystem::exists(stub.path)) continue;
@@ -25,6 +27,9 @@ TEST(StubBuilds, TheRuleFindsTheEndOfBothImages) {
     EXPECT_EQ(image.pe32Plus, stub.pe32Plus) << stub.path;
     EXPECT_EQ(image.dataStart, size) << stub.path << ": a stripped stub ends with its last section";
     EXPECT_LE(image.sections, stub.pe32Plus ? 15u : 16u) << stub.path;
+    const std::size_t e = head[0x3C] | head[0x3D] << 8;
+    EXPECT_EQ(u16(head, e + 4), stub.machine) << stub.path << ": i386 for the product, x86-64 for its twin";
+    EXPECT_EQ(u16(head, e + 24 + 68), 2) << stub.path << ": a GUI program (IMAGE_SUBSYSTEM_WINDOWS_GUI)";
     ++checked;
   }
   if (checked == 0) GTEST_SKIP() << "no stub built yet";

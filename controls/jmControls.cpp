@@ -98,7 +98,6 @@ void TjmControl::AfterConstruction() {
 
 void TjmControl::BeforeDestruction() {
   TjmCustomControl::BeforeDestruction();
-  FMouseButtonPressed = false;
   FActualCanvas = nullptr;
 }
 
@@ -325,8 +324,6 @@ void TjmControl::TransparentChanged() {
 
 // Invalidation
 
-void TjmControl::Invalidate() { TjmCustomControl::Invalidate(); }
-
 void TjmControl::InvalidateRect(const TRect& r, bool eraseBackground) {
   if (HandleAllocated()) ::InvalidateRect(Handle(), &r, eraseBackground);
 }
@@ -394,14 +391,12 @@ void TjmControl::MouseLeave(platform::TControl* control) {
 
 // Mouse presses and focus
 
-bool TjmControl::CanFocusOnClick() const {
+bool TjmControl::CanFocusOnClick() {
   return !(ComponentState() & platform::csDesigning) && FFocusOnClick && NeedsFocus() && CanFocus() &&
-         IsWindowVisible(const_cast<TjmControl*>(this)->Handle());
+         IsWindowVisible(Handle());
 }
 
-bool TjmControl::CanFocusEx() const {
-  return CanFocus() && IsWindowVisible(const_cast<TjmControl*>(this)->Handle());
-}
+bool TjmControl::CanFocusEx() { return CanFocus() && IsWindowVisible(Handle()); }
 
 void TjmControl::MouseDown(platform::TMouseButton button, TPoint p, bool doubleClick) {
   FMouseDoubleClick = doubleClick;

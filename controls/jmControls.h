@@ -117,15 +117,15 @@ class TjmControl : public TjmCustomControl {
   TjmControlActivateType ActivateType() const { return FActivateType; }
   TPoint MouseDownPos() const { return FMouseDownPos; }
   bool MouseButtonPressed() const { return FMouseButtonPressed; }
+  bool MouseDoubleClick() const { return FMouseDoubleClick; }
   int MouseEnterCounter() const { return FMouseEnterCounter; }
   bool IsDoubleBuffered() const;
 
-  void Invalidate() override;
   void InvalidateRect(const TRect& r, bool eraseBackground);
   void InvalidateRgn(HRGN region, bool eraseBackground);
   void InvalidateWithChildren();
   void UpdateWithChildren();
-  bool CanFocusEx() const;
+  bool CanFocusEx();
 
   // Nobody is added twice; removing one that is not there does nothing.
   void AddFontListener(IjmFontListener* listener);
@@ -178,7 +178,7 @@ class TjmControl : public TjmCustomControl {
   virtual bool AllowMouseDownWithoutFocus() const { return false; }
 
   virtual bool NeedsFocus() const { return true; }
-  virtual bool CanFocusOnClick() const;
+  virtual bool CanFocusOnClick();
 
   bool IsCreatingWindow() const { return FCreatingWindow; }
 

@@ -442,6 +442,47 @@ TEST_F(ControlTest, TransparencyChangesRepaintOnlyWhenTheValueChangesAndReachChi
   EXPECT_TRUE(Capture(*parent)->AllRGB(2, 2, 10, 10, DibColor(kContent)));
 }
 
+// A parent that owns its controls and, while locked, shows a snapshot: a blue left half and a
+// lime right half.
+class LockedHost : public platform::TWinControl, public IjmLockedStatePaint {
+ public:
+  LockedHost() : platform::TWinControl(nullptr), snapshot(240, 160, platform::TPixelFormat::pf32bit) {
+    snapshot.Canvas().Brush().SetColor(platform::clBlue);
+    snapshot.Canvas().FillRect(platform::Rect(0, 0, 120, 160));
+    snapshot.Canvas().Brush().SetColor(platform::clLime);
+    snapshot.Canvas().FillRect(platform::Rect(120, 0, 240, 160));
+  }
+  platform::TBitmap* GetLockedStateImage() override { return locked ? &snapshot : nullptr; }
+  platform::TWinControl* GetLockedStateTopmostControl() override { return this; }
+
+  platform::TBitmap snapshot;
+  bool locked = false;
+};
+
+TEST_F(ControlTest, UnderALockedOwnerTheControlShowsItsPartOfTheSnapshotInstead) {
+  auto* host = platform::Create<LockedHost>();
+  host->SetBounds(0, 0, 240, 160);
+  host->SetParent(host_);
+  auto* control = platform::Create<TestControl>(host);
+  control->SetBounds(100, 10, 60, 40);
+  control->SetParent(host);
+  PumpMessages();
+  host->locked = true;
+  control->paints = 0;
+  control->Invalidate();
+  control->Update();
+  EXPECT_EQ(control->paints, 0);
+  auto shown = Capture(*control);
+  EXPECT_TRUE(shown->AllRGB(0, 0, 20, 40, DibColor(platform::clBlue)));
+  EXPECT_TRUE(shown->AllRGB(20, 0, 60, 40, DibColor(platform::clLime)));
+
+  host->locked = false;
+  control->Invalidate();
+  control->Update();
+  EXPECT_EQ(control->paints, 1);
+  platform::Free(host);
+}
+
 TEST_F(ControlTest, AnEnabledChangeRepaintsOnce) {
   TestControl* control = NewControl(10, 10, 60, 40);
   control->paints = 0;

@@ -49,9 +49,20 @@ void TFont::FreeHandle() {
 }
 
 void TFont::Assign(const TFont& source) {
-  SetLogFont(source.logFont_);
+  const bool changed = std::memcmp(&source.logFont_, &logFont_, sizeof(logFont_)) != 0 || source.color_ != color_;
+  if (std::memcmp(&source.logFont_, &logFont_, sizeof(logFont_)) != 0) {
+    FreeHandle();
+    logFont_ = source.logFont_;
+  }
   color_ = source.color_;
   pixelsPerInch_ = source.pixelsPerInch_;
+  if (changed) Changed();
+}
+
+void TFont::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  Changed();
 }
 
 HFONT TFont::Handle() {
@@ -65,12 +76,14 @@ void TFont::SetHandle(HFONT handle) {
   FreeHandle();
   logFont_ = logFont;
   handle_ = handle;
+  Changed();
 }
 
 void TFont::SetLogFont(const LOGFONTW& logFont) {
   if (std::memcmp(&logFont, &logFont_, sizeof(logFont)) == 0) return;
   FreeHandle();
   logFont_ = logFont;
+  Changed();
 }
 
 void TFont::SetName(const String& name) {

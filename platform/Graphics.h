@@ -75,12 +75,18 @@ class TFont : public TGraphicsObject {
   unsigned Style() const;
   void SetStyle(unsigned style);
   TColor Color() const { return color_; }
-  void SetColor(TColor color) { color_ = color; }
+  void SetColor(TColor color);
   const LOGFONTW& LogFont() const { return logFont_; }
   void SetLogFont(const LOGFONTW& logFont);
 
+  // Told after every change of an attribute (not of the handle alone).
+  std::function<void()> OnChange;
+
  private:
   void FreeHandle();
+  void Changed() {
+    if (OnChange) OnChange();
+  }
   LOGFONTW logFont_{};
   TColor color_ = clWindowText;
   int pixelsPerInch_;

@@ -1,0 +1,123 @@
+// The platform's windowed controls: what their properties do to the real windows, and colours
+// and fonts that follow the parent.
+#include "platform/Controls.h"
+#include "platform/Forms.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using platform::TWinControl;
+
+// Records the notifications it receives (not the invalidation requests that follow some).
+class CountingControl : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  std::vector<UINT> notifications;
+
+ protected:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message >= platform::CM_BASE && message < platform::CM_BASE + 0x100 && message != platform::CM_INVALIDATE)
+      notifications.push_back(message);
+    return TWinControl::WndProc(message, wParam, lParam);
+  }
+};
+
+class WindowedControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_ = std::make_unique<platform::TForm>();
+    form_->SetClientSize(200, 100);
+    form_->Show();
+    parent_ = platform::Create<CountingControl>(nullptr);
+    parent_->SetBounds(0, 0, 200, 100);
+    parent_->SetParentWindow(form_->Handle());
+    child_ = platform::Create<CountingControl>(parent_);
+    child_->SetBounds(10, 20, 50, 30);
+    child_->SetParent(parent_);
+  }
+  void TearDown() override { platform::Free(parent_); }
+
+  std::unique_ptr<platform::TForm> form_;
+  CountingControl* parent_ = nullptr;
+  CountingControl* child_ = nullptr;
+};
+
+TEST_F(WindowedControlTest, TheWindowFollowsTheControlsProperties) {
+  HWND window = child_->Handle();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(GetParent(window), parent_->Handle());
+  RECT r;
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, parent_->Handle(), reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r, platform::Rect(10, 20, 60, 50));
+  EXPECT_EQ(child_->ClientRect(), platform::Rect(0, 0, 50, 30));
+
+  struct Case {
+    const char* name;
+    void (*change)(TWinControl&);
+    bool (*shown)(HWND);
+    UINT notification;
+  };
+  const Case cases[] = {
+      {"hidden", [](TWinControl& c) { c.SetVisible(false); }, [](HWND w) { return !IsWindowVisible(w); },
+       platform::CM_VISIBLECHANGED},
+      {"disabled", [](TWinControl& c) { c.SetEnabled(false); }, [](HWND w) { return !IsWindowEnabled(w); },
+       platform::CM_ENABLEDCHANGED},
+      {"text", [](TWinControl& c) { c.SetText(L"Cancel"); },
+       [](HWND w) {
+         wchar_t text[16] = {};
+         GetWindowTextW(w, text, 16);
+         return std::wstring(text) == L"Cancel";
+       },
+       platform::CM_TEXTCHANGED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    child_->notifications.clear();
+    c.change(*child_);
+    c.change(*child_);
+    EXPECT_TRUE(c.shown(window));
+    EXPECT_EQ(child_->notifications, std::vector<UINT>{c.notification});
+  }
+}
+
+TEST_F(WindowedControlTest, ColourAndFontFollowTheParentUntilTheControlSetsItsOwn) {
+  child_->SetParentColor(true);
+  parent_->SetColor(platform::clRed);
+  EXPECT_EQ(child_->Color(), platform::clRed);
+  EXPECT_TRUE(child_->ParentColor());
+  child_->SetColor(platform::clBlue);
+  EXPECT_FALSE(child_->ParentColor());
+  parent_->SetColor(platform::clLime);
+  EXPECT_EQ(child_->Color(), platform::clBlue);
+
+  parent_->Font().SetName(L"Courier New");
+  EXPECT_EQ(child_->Font().Name(), L"Courier New");
+  child_->Font().SetHeight(-30);
+  EXPECT_FALSE(child_->ParentFont());
+  parent_->Font().SetName(L"Tahoma");
+  EXPECT_EQ(child_->Font().Name(), L"Courier New");
+  child_->SetParentFont(true);
+  EXPECT_EQ(child_->Font().Name(), L"Tahoma");
+  EXPECT_EQ(child_->Font().Height(), parent_->Font().Height());
+}
+
+TEST_F(WindowedControlTest, AWindowIsMadeOnlyWhenAParentWindowExists) {
+  auto* orphan = platform::Create<CountingControl>(nullptr);
+  EXPECT_EQ(orphan->Handle(), nullptr);
+  auto* grandchild = platform::Create<CountingControl>(orphan);
+  grandchild->SetParent(orphan);
+  EXPECT_FALSE(grandchild->HandleAllocated());
+  orphan->SetParent(parent_);
+  EXPECT_TRUE(orphan->HandleAllocated());
+  EXPECT_TRUE(grandchild->HandleAllocated());
+  EXPECT_EQ(GetParent(grandchild->Handle()), orphan->Handle());
+  platform::Free(orphan);
+  EXPECT_EQ(parent_->ControlCount(), 1);
+}
+
+}  // namespace

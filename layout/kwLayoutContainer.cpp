@@ -325,8 +325,6 @@ void TkwCustomLayoutItem::ChangeScale(int m, int d) {
   FSizeOptions.ChangeScale(m, d);
 }
 
-void TkwCustomLayoutItem::Loaded() { TComponent::Loaded(); }
-
 // Groups
 
 TkwCustomLayoutGroup::TkwCustomLayoutGroup(platform::TComponent* owner) : TkwCustomLayoutItem(owner) {

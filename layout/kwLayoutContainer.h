@@ -235,7 +235,6 @@ class TkwCustomLayoutItem : public platform::TComponent {
   // The single change path of every setter.
   void Changed(TkwLayoutChangeKind kind = lckLayout);
   virtual void ChangeScale(int m, int d);
-  void Loaded() override;
   void BeforeDestruction() override;
 
  protected:

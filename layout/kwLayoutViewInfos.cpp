@@ -74,12 +74,10 @@ struct TItemInfo {
   TkwCustomLayoutItemViewInfo* ViewInfo = nullptr;
   TkwLayoutAlignAbs MajorAlign = aaNear;
   TkwLayoutAlignAbs MinorAlign = aaNear;
-  int OriginalMajorSize = 0;
   int SufficientMajorSize = 0;
   int CalculatedMajorSize = 0;
   int MinMajorSize = 0;
   int MaxMajorSize = 0;
-  int SufficientMinorSize = 0;
   int OriginalMinorSize = 0;
   int NearMajor = 0, NearMinor = 0, FarMajor = 0, FarMinor = 0;
   bool Calculated = false;
@@ -102,9 +100,6 @@ struct TkwLayoutAxis {
   int MajorMax(TkwCustomLayoutItemViewInfo& v) const { return Horizontal ? v.MaxWidth() : v.MaxHeight(); }
   int MajorSufficient(TkwCustomLayoutItemViewInfo& v) const {
     return Horizontal ? v.SufficientWidth() : v.SufficientHeight();
-  }
-  int MinorSufficient(TkwCustomLayoutItemViewInfo& v) const {
-    return Horizontal ? v.SufficientHeight() : v.SufficientWidth();
   }
   TRect ToRect(const TItemInfo& info) const {
     if (Horizontal) return {info.NearMajor, info.NearMinor, info.FarMajor, info.FarMinor};
@@ -754,7 +749,6 @@ void TkwLayoutGroupViewInfo::Calculate(const TRect& r) {
     info.ViewInfo = &child;
     info.MajorAlign = axis.MajorAlign(child);
     info.MinorAlign = axis.MinorAlign(child);
-    info.OriginalMajorSize = axis.MajorUsual(child);
     info.MinMajorSize = axis.MajorMin(child);
     info.MaxMajorSize = axis.MajorMax(child);
     info.SufficientMajorSize = axis.MajorSufficient(child);
@@ -762,10 +756,7 @@ void TkwLayoutGroupViewInfo::Calculate(const TRect& r) {
   const TRect& a = FItemsAreaBounds;
   DistributeMajor(infos, axis.Horizontal ? a.left : a.top, axis.Horizontal ? a.right : a.bottom, ItemOffset());
   // Across sizes are asked only now: a child may measure its height from its final width.
-  for (auto& info : infos) {
-    info.OriginalMinorSize = axis.MinorUsual(*info.ViewInfo);
-    info.SufficientMinorSize = axis.MinorSufficient(*info.ViewInfo);
-  }
+  for (auto& info : infos) info.OriginalMinorSize = axis.MinorUsual(*info.ViewInfo);
   PlaceMinor(infos, axis.Horizontal ? a.top : a.left, axis.Horizontal ? a.bottom : a.right);
   for (const auto& info : infos) info.ViewInfo->Calculate(axis.ToRect(info));
 }

@@ -1,0 +1,438 @@
+// The layout item tree (groups, labeled, separator, image and control items with their option
+// objects), the container that owns the tree's calculation, and the view infos the calculation
+// fills: one rectangle per item, caption, hosted control, image and separator line.
+#pragma once
+
+#include "graphics/kwGDIPlusClasses.h"
+#include "layout/kwLayoutLookAndFeels.h"
+#include "platform/Controls.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace layout {
+
+using platform::String;
+using platform::TRect;
+using platform::TSize;
+
+enum TkwLayoutAlignHorz : std::uint8_t { ahLeft, ahCenter, ahRight, ahClient, ahParentManaged };
+enum TkwLayoutAlignVert : std::uint8_t { avTop, avCenter, avBottom, avClient, avParentManaged };
+struct TkwLayoutAlign {
+  TkwLayoutAlignHorz Horz = ahParentManaged;
+  TkwLayoutAlignVert Vert = avParentManaged;
+  bool operator==(const TkwLayoutAlign&) const = default;
+};
+// Resolved alignments hold only the first four values of each half.
+using TkwLayoutRealAlign = TkwLayoutAlign;
+
+enum TkwLayoutDirection : std::uint8_t { ldHorizontal, ldVertical, ldTabbed };
+enum TkwCaptionLayout : std::uint8_t { clLeft, clTop, clRight, clBottom };
+enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
+enum TkwAlignmentVert : std::uint8_t { tavTop, tavCenter, tavBottom };
+enum TkwLayoutCalcSizeType { cstMin, cstSufficient, cstOriginal };
+
+// Change kinds of the single change path.
+enum TkwLayoutChangeKind { lckLayout = 0, lckSize = 3 };
+
+class TkwCustomLayoutItem;
+class TkwCustomLayoutGroup;
+class TkwLayoutContainer;
+class TkwLayoutContainerViewInfo;
+class TkwCustomLayoutItemViewInfo;
+class TkwLayoutGroupViewInfo;
+
+// Four pixel values by side; indexes Bottom = 1, Left = 2, Right = 3, Top = 4.
+class TkwLayoutOffsets {
+ public:
+  enum { oiBottom = 1, oiLeft, oiRight, oiTop };
+  explicit TkwLayoutOffsets(TkwCustomLayoutItem* owner) : FOwner(owner) {}
+  virtual ~TkwLayoutOffsets() = default;
+
+  virtual int GetValue(int index) const;
+  void SetValue(int index, int value);
+  int Bottom() const { return GetValue(oiBottom); }
+  int Left() const { return GetValue(oiLeft); }
+  int Right() const { return GetValue(oiRight); }
+  int Top() const { return GetValue(oiTop); }
+  void SetBottom(int v) { SetValue(oiBottom, v); }
+  void SetLeft(int v) { SetValue(oiLeft, v); }
+  void SetRight(int v) { SetValue(oiRight, v); }
+  void SetTop(int v) { SetValue(oiTop, v); }
+  void ChangeScale(int m, int d);
+
+ protected:
+  virtual void ValueWritten(int index) {}
+  int& Field(int index);
+  TkwCustomLayoutItem* FOwner;
+
+ private:
+  int FBottom = 0, FLeft = 0, FRight = 0, FTop = 0;
+};
+
+// A padding side reads its own value once written; unwritten sides read the look-and-feel's
+// padding, which is 0 for every kind here.
+class TkwLayoutPadding : public TkwLayoutOffsets {
+ public:
+  using TkwLayoutOffsets::TkwLayoutOffsets;
+  int GetValue(int index) const override;
+  unsigned AssignedValues() const { return FAssignedValues; }
+
+ protected:
+  void ValueWritten(int index) override { FAssignedValues |= 1u << (index - 1); }
+
+ private:
+  unsigned FAssignedValues = 0;
+};
+
+class TkwLayoutSizeOptions {
+ public:
+  explicit TkwLayoutSizeOptions(TkwCustomLayoutItem* owner) : FOwner(owner) {}
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  int MaxWidth() const { return FMaxWidth; }
+  int MaxHeight() const { return FMaxHeight; }
+  // Negative sizes are ignored; a size above a positive maximum is cut to it.
+  void SetWidth(int value);
+  void SetHeight(int value);
+  // A negative maximum becomes 0; the current size is applied again.
+  void SetMaxWidth(int value);
+  void SetMaxHeight(int value);
+  void ChangeScale(int m, int d);
+
+ private:
+  void Changed();
+  TkwCustomLayoutItem* FOwner;
+  int FWidth = 0, FHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
+};
+
+class TkwLayoutCaptionOptions {
+ public:
+  TkwLayoutCaptionOptions(TkwCustomLayoutItem* owner, const String& defaultCaption, bool visible,
+                          TkwAlignmentVert alignVert, TkwCaptionLayout layout)
+      : FOwner(owner), FDefaultCaption(defaultCaption), FVisible(visible), FAlignVert(alignVert), FLayout(layout) {}
+
+  // The user caption once one was assigned, else the default caption.
+  String Text() const { return FIsCaptionAssigned ? FUserCaption : FDefaultCaption; }
+  void SetText(const String& value);
+  void SetDefaultCaption(const String& value) { FDefaultCaption = value; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool value);
+  TAlignment AlignHorz() const { return FAlignHorz; }
+  void SetAlignHorz(TAlignment value);
+  TkwAlignmentVert AlignVert() const { return FAlignVert; }
+  void SetAlignVert(TkwAlignmentVert value);
+  TkwCaptionLayout Layout() const { return FLayout; }
+  void SetLayout(TkwCaptionLayout value);
+  int Width() const { return FWidth; }
+  // A negative width is stored as 0.
+  void SetWidth(int value);
+  bool ShowAccelChar() const { return FShowAccelChar; }
+  void SetShowAccelChar(bool value);
+
+ private:
+  void Changed();
+  TkwCustomLayoutItem* FOwner;
+  String FDefaultCaption;
+  String FUserCaption;
+  bool FIsCaptionAssigned = false;
+  bool FVisible;
+  TAlignment FAlignHorz = taLeftJustify;
+  TkwAlignmentVert FAlignVert;
+  TkwCaptionLayout FLayout;
+  int FWidth = 0;
+  bool FShowAccelChar = true;
+};
+
+class TkwLayoutItemControlOptions {
+ public:
+  explicit TkwLayoutItemControlOptions(TkwCustomLayoutItem* owner) : FOwner(owner) {}
+  TkwLayoutAlignHorz AlignHorz() const { return FAlignHorz; }
+  void SetAlignHorz(TkwLayoutAlignHorz value);
+  TkwLayoutAlignVert AlignVert() const { return FAlignVert; }
+  void SetAlignVert(TkwLayoutAlignVert value);
+  int MinWidth() const { return FMinWidth; }
+  void SetMinWidth(int value);
+  int MinHeight() const { return FMinHeight; }
+  void SetMinHeight(int value);
+  int OriginalWidth() const { return FOriginalWidth; }
+  void SetOriginalWidth(int value);
+  int OriginalHeight() const { return FOriginalHeight; }
+  void SetOriginalHeight(int value);
+  bool ShowBorder() const { return FShowBorder; }
+  void SetShowBorder(bool value);
+  bool IsWidthUsual() const { return FAlignHorz != ahClient; }
+  bool IsHeightUsual() const { return FAlignVert != avClient; }
+  void ChangeScale(int m, int d);
+
+ private:
+  void Changed();
+  TkwCustomLayoutItem* FOwner;
+  TkwLayoutAlignHorz FAlignHorz = ahClient;
+  TkwLayoutAlignVert FAlignVert = avClient;
+  int FMinHeight = 20, FMinWidth = 20;
+  int FOriginalHeight = 0, FOriginalWidth = 0;
+  bool FShowBorder = true;
+};
+
+// Items are components owned by the form; Parent links them into the tree.
+class TkwCustomLayoutItem : public platform::TComponent {
+ public:
+  explicit TkwCustomLayoutItem(platform::TComponent* owner);
+  ~TkwCustomLayoutItem() override;
+
+  TkwCustomLayoutGroup* Parent() const { return FParent; }
+  void SetParent(TkwCustomLayoutGroup* value);
+  // Position in the parent's items, -1 without a parent.
+  int Index() const;
+  void SetIndex(int value);
+  // The "Index" read from a form; children are sorted by it when loading ends.
+  int LoadedIndex() const { return FLoadedIndex; }
+  void SetLoadedIndex(int value) { FLoadedIndex = value; }
+
+  TkwLayoutContainer* Container() const { return FContainer; }
+  bool IsRoot() const;
+  virtual bool IsGroup() const { return false; }
+
+  TkwLayoutAlignHorz AlignHorz() const { return FAlign.Horz; }
+  void SetAlignHorz(TkwLayoutAlignHorz value);
+  TkwLayoutAlignVert AlignVert() const { return FAlign.Vert; }
+  void SetAlignVert(TkwLayoutAlignVert value);
+  TkwLayoutRealAlign RealAlign();
+  TkwLayoutAlignHorz RealAlignHorz();
+  TkwLayoutAlignVert RealAlignVert();
+  // Drawn vertically (separators): no parent, across a horizontal parent, or stretched
+  // vertically in a vertical one.
+  bool IsVertical();
+
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool value);
+  // Own flag AND the parent's effective value.
+  bool Enabled() const;
+  void SetEnabled(bool value);
+
+  TkwLayoutOffsets& Offsets() { return FOffsets; }
+  TkwLayoutPadding& Padding() { return FPadding; }
+  TkwLayoutSizeOptions& SizeOptions() { return FSizeOptions; }
+  TkwLayoutCaptionOptions& CaptionOptions() { return *FCaptionOptions; }
+  String Caption() const { return FCaptionOptions->Text(); }
+  void SetCaption(const String& value) { FCaptionOptions->SetText(value); }
+  bool ShowCaption() const { return FCaptionOptions->Visible(); }
+  void SetShowCaption(bool value) { FCaptionOptions->SetVisible(value); }
+
+  TkwCustomLayoutLookAndFeel* LayoutLookAndFeel() const { return FLayoutLookAndFeel; }
+  void SetLayoutLookAndFeel(TkwCustomLayoutLookAndFeel* value);
+  // Own, else the parent's, else the container's.
+  TkwCustomLayoutLookAndFeel* GetLayoutLookAndFeel() const;
+
+  TkwCustomLayoutItemViewInfo* ViewInfo() const;
+  virtual std::unique_ptr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
+                                                                      TkwLayoutGroupViewInfo* parent) = 0;
+
+  // The single change path of every setter.
+  void Changed(TkwLayoutChangeKind kind = lckLayout);
+  virtual void ChangeScale(int m, int d);
+  void BeforeDestruction() override;
+
+ protected:
+  void ResetRealAlign();
+  void SetCaptionOptions(std::unique_ptr<TkwLayoutCaptionOptions> options) { FCaptionOptions = std::move(options); }
+  bool IsLoading() const { return (ComponentState() & platform::csLoading) != 0; }
+  bool IsDestroying() const { return (ComponentState() & platform::csDestroying) != 0; }
+
+ private:
+  friend class TkwCustomLayoutGroup;
+  friend class TkwLayoutContainer;
+  virtual void SetContainer(TkwLayoutContainer* value) { FContainer = value; }
+  TkwLayoutAlignHorz DoGetRealAlignHorz();
+  TkwLayoutAlignVert DoGetRealAlignVert();
+
+  TkwLayoutAlign FAlign;
+  TkwLayoutAlign FRealAlign;
+  TkwLayoutContainer* FContainer = nullptr;
+  bool FEnabled = true;
+  TkwCustomLayoutLookAndFeel* FLayoutLookAndFeel = nullptr;
+  int FLoadedIndex = -2;
+  TkwLayoutOffsets FOffsets{this};
+  TkwLayoutPadding FPadding{this};
+  TkwCustomLayoutGroup* FParent = nullptr;
+  bool FVisible = true;
+  std::unique_ptr<TkwLayoutCaptionOptions> FCaptionOptions;
+  TkwLayoutSizeOptions FSizeOptions{this};
+};
+
+class TkwCustomLayoutGroup : public TkwCustomLayoutItem {
+ public:
+  explicit TkwCustomLayoutGroup(platform::TComponent* owner);
+  ~TkwCustomLayoutGroup() override;
+  bool IsGroup() const override { return true; }
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TkwCustomLayoutItem* GetItem(int index) const;
+  // Children that take part in the layout, in order.
+  int VisibleCount() const { return static_cast<int>(FVisibleItems.size()); }
+  TkwCustomLayoutItem* GetVisibleItem(int index) const;
+  void BuildVisibleItemsList(bool recursive);
+
+  TkwLayoutDirection LayoutDirection() const { return FLayoutDirection; }
+  void SetLayoutDirection(TkwLayoutDirection value);
+  bool Hidden() const { return FHidden; }
+  void SetHidden(bool value);
+  // True only when not hidden and set.
+  bool ShowBorder() const { return !FHidden && FShowBorder; }
+  void SetShowBorder(bool value);
+  bool UseIndent() const { return FUseIndent; }
+  void SetUseIndent(bool value);
+  bool LayoutLookAndFeelException() const { return FLayoutLookAndFeelException; }
+  void SetLayoutLookAndFeelException(bool value);
+  bool CanMoveTo(TkwCustomLayoutGroup* parent) const;
+
+  std::unique_ptr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
+                                                              TkwLayoutGroupViewInfo* parent) override;
+  void ChangeScale(int m, int d) override;
+  void Loaded() override;
+
+ private:
+  friend class TkwCustomLayoutItem;
+  friend class TkwLayoutContainer;
+  void SetContainer(TkwLayoutContainer* value) override;
+  bool TakesPart(TkwCustomLayoutItem* child);
+  void ResetSubtreeRealAlign();
+
+  std::vector<TkwCustomLayoutItem*> FItems;
+  std::vector<TkwCustomLayoutItem*> FVisibleItems;
+  TkwLayoutDirection FLayoutDirection = ldVertical;
+  bool FHidden = false;
+  bool FShowBorder = true;
+  bool FUseIndent = true;
+  bool FLayoutLookAndFeelException = false;
+};
+
+class TkwLayoutGroup : public TkwCustomLayoutGroup {
+ public:
+  using TkwCustomLayoutGroup::TkwCustomLayoutGroup;
+};
+
+class TkwCustomLayoutLabeledItem : public TkwCustomLayoutItem {
+ public:
+  using TkwCustomLayoutItem::TkwCustomLayoutItem;
+};
+
+class TkwLayoutLabeledItem : public TkwCustomLayoutLabeledItem {
+ public:
+  explicit TkwLayoutLabeledItem(platform::TComponent* owner);
+  std::unique_ptr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
+                                                              TkwLayoutGroupViewInfo* parent) override;
+};
+
+class TkwLayoutSeparatorItem : public TkwCustomLayoutLabeledItem {
+ public:
+  explicit TkwLayoutSeparatorItem(platform::TComponent* owner);
+  std::unique_ptr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
+                                                              TkwLayoutGroupViewInfo* parent) override;
+};
+
+class TkwLayoutImageItem : public TkwCustomLayoutLabeledItem {
+ public:
+  explicit TkwLayoutImageItem(platform::TComponent* owner);
+  graphics::TkwSmartGlyph& Image() { return FImage; }
+  // Copies the image into the item's own glyph; reported as a size change.
+  void SetImage(const graphics::TkwSmartGlyph& value);
+  graphics::TjmImageFitMode FitMode() const { return FFitMode; }
+  void SetFitMode(graphics::TjmImageFitMode value);
+  std::unique_ptr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
+                                                              TkwLayoutGroupViewInfo* parent) override;
+
+ private:
+  graphics::TkwSmartGlyph FImage;
+  graphics::TjmImageFitMode FFitMode = graphics::TjmImageFitMode::ifmFit;
+};
+
+// Hosts one control; the calculation uses only the control options' original size.
+class TkwLayoutItem : public TkwCustomLayoutLabeledItem {
+ public:
+  explicit TkwLayoutItem(platform::TComponent* owner);
+  ~TkwLayoutItem() override;
+  platform::TControl* Control() const { return FControl; }
+  void SetControl(platform::TControl* value);
+  TkwLayoutItemControlOptions& ControlOptions() { return FControlOptions; }
+  void ChangeScale(int m, int d) override;
+  std::unique_ptr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
+                                                              TkwLayoutGroupViewInfo* parent) override;
+
+ protected:
+  void Notification(platform::TComponent* component, platform::TOperation operation) override;
+
+ private:
+  platform::TControl* FControl = nullptr;
+  TkwLayoutItemControlOptions FControlOptions{this};
+};
+
+// Owns the calculation of one tree. The hosting control supplies the caption font and the
+// scale; without a host the container keeps its own font.
+class TkwLayoutContainer : public IkwLayoutLookAndFeelUser {
+ public:
+  TkwLayoutContainer();
+  virtual ~TkwLayoutContainer();
+  TkwLayoutContainer(const TkwLayoutContainer&) = delete;
+  TkwLayoutContainer& operator=(const TkwLayoutContainer&) = delete;
+
+  TkwCustomLayoutGroup* Root() const { return FRoot; }
+  void SetRoot(TkwCustomLayoutGroup* value);
+
+  void BeginUpdate() { ++FUpdateCount; }
+  // Only the outermost bracket recalculates.
+  void EndUpdate();
+  void CancelUpdate() { --FUpdateCount; }
+  bool IsUpdateLocked() const { return FUpdateCount > 0; }
+  bool IsLoading() const { return FLoading; }
+  void BeginLoading() { FLoading = true; }
+  // Sorts the loaded children and calculates once.
+  void EndLoading();
+  bool IsDestroying() const { return FDestroying; }
+
+  TkwCustomLayoutLookAndFeel* LayoutLookAndFeel() const { return FLayoutLookAndFeel; }
+  void SetLayoutLookAndFeel(TkwCustomLayoutLookAndFeel* value);
+  // The assigned look-and-feel, else the shared default instance.
+  TkwCustomLayoutLookAndFeel* GetLayoutLookAndFeel() const;
+
+  // Width and height of the host's client area, which a client-aligned root fills.
+  TSize ClientSize() const { return FClientSize; }
+  void SetClientSize(TSize value);
+
+  bool CanCalculate() const;
+  void LayoutChanged();
+  // The scale change of the host reaches every item's option objects.
+  void ChangeScale(int m, int d);
+
+  TkwLayoutContainerViewInfo* ViewInfo() const { return FViewInfo.get(); }
+
+  platform::TFont& GetDefaultFont() override { return FFont; }
+  TkwScaleFactor& GetScaleFactor() override { return FScaleFactor; }
+  void LookAndFeelChanged() override { LayoutChanged(); }
+
+  // Raised after each completed calculation (the host auto-sizes and repaints).
+  std::function<void()> OnChanged;
+
+ protected:
+  // One full pass over the tree; the host places its controls afterwards.
+  virtual void CalculateViewInfos();
+  virtual bool HasHostingControl() const { return true; }
+
+ private:
+  TkwCustomLayoutGroup* FRoot = nullptr;
+  int FUpdateCount = 0;
+  bool FLoading = false;
+  bool FDestroying = false;
+  bool FInLayoutChanged = false;
+  TkwCustomLayoutLookAndFeel* FLayoutLookAndFeel = nullptr;
+  TSize FClientSize{0, 0};
+  platform::TFont FFont;
+  TkwScaleFactor FScaleFactor;
+  std::unique_ptr<TkwLayoutContainerViewInfo> FViewInfo;
+};
+
+}  // namespace layout

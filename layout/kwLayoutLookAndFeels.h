@@ -1,0 +1,151 @@
+// The layout's style objects: spacing stored in dialog units and converted with the caption
+// font's metrics, control border widths, and the shared default instances.
+#pragma once
+
+#include "graphics/jmGeometry.h"
+#include "platform/Graphics.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace layout {
+
+using graphics::TkwScaleFactor;
+
+// Whoever asks a look-and-feel for a value: the container supplies the caption font and the
+// scale its pixels are wanted at, and hears about changes.
+class IkwLayoutLookAndFeelUser {
+ public:
+  virtual platform::TFont& GetDefaultFont() = 0;
+  virtual TkwScaleFactor& GetScaleFactor() = 0;
+  virtual void LookAndFeelChanged() = 0;
+
+ protected:
+  ~IkwLayoutLookAndFeelUser() = default;
+};
+
+// Text metrics per font handle; an entry is dropped as soon as its font changes, so a cached
+// metric never outlives the font it was taken from.
+class TkwLayoutTextMetrics {
+ public:
+  static TkwLayoutTextMetrics& Instance();
+  ~TkwLayoutTextMetrics();
+
+  TEXTMETRICW Get(platform::TFont& font);
+  void Unregister(platform::TFont* font);
+  int Count() const { return static_cast<int>(FItems.size()); }
+
+ private:
+  struct TEntry {
+    platform::TFont* Font;
+    HFONT Handle;
+    TEXTMETRICW Metrics;
+    std::function<void()> PreviousOnChange;
+  };
+  void FontChangeHandler(platform::TFont* font);
+
+  std::vector<std::unique_ptr<TEntry>> FItems;
+};
+
+enum TkwLayoutBorderStyle { lbsNone, lbsSingle, lbsFlat, lbsStandard };
+
+enum TkwLayoutLookAndFeelOffset {
+  looControlOffsetHorz,
+  looControlOffsetVert,
+  looItemOffset,
+  looItemsAreaOffsetHorz,
+  looItemsAreaOffsetVert,
+  looRootItemsAreaOffsetHorz,
+  looRootItemsAreaOffsetVert,
+  looTabSheetContentOffsetHorz,
+  looTabSheetContentOffsetVert,
+  looGroupBorderOffset,
+};
+
+// Ten spacing values in dialog units.
+class TkwLayoutLookAndFeelOffsets {
+ public:
+  static constexpr int Count = 10;
+  static constexpr std::array<int, Count> Defaults{3, 3, 4, 0, 0, 7, 7, 0, 0, 7};
+
+  int Value(TkwLayoutLookAndFeelOffset index) const { return FValues[index]; }
+  // Offsets equal to their default are not stored; the group border offset never is.
+  bool IsStored(TkwLayoutLookAndFeelOffset index) const {
+    return index != looGroupBorderOffset && FValues[index] != Defaults[index];
+  }
+
+ private:
+  friend class TkwCustomLayoutLookAndFeel;
+  std::array<int, Count> FValues = Defaults;
+};
+
+class TkwCustomLayoutLookAndFeel {
+ public:
+  TkwCustomLayoutLookAndFeel() = default;
+  virtual ~TkwCustomLayoutLookAndFeel() = default;
+  TkwCustomLayoutLookAndFeel(const TkwCustomLayoutLookAndFeel&) = delete;
+  TkwCustomLayoutLookAndFeel& operator=(const TkwCustomLayoutLookAndFeel&) = delete;
+
+  virtual const wchar_t* Description() const = 0;
+
+  const TkwLayoutLookAndFeelOffsets& Offsets() const { return FOffsets; }
+  void SetOffset(TkwLayoutLookAndFeelOffset index, int value);
+  TkwLayoutBorderStyle ControlBorderStyle() const { return FControlBorderStyle; }
+  void SetControlBorderStyle(TkwLayoutBorderStyle value);
+  // The factor the stored offsets are expressed at; rescaling it rescales them.
+  TkwScaleFactor& ScaleFactor() { return FScaleFactor; }
+  void ChangeScale(int m, int d);
+
+  static int DLUToPixels(platform::TFont& font, int value);
+  static int HDLUToPixels(platform::TFont& font, int value);
+  static int VDLUToPixels(platform::TFont& font, int value);
+
+  int GetElementOffsetHorz(IkwLayoutLookAndFeelUser& user) { return OffsetInPixels(user, looControlOffsetHorz); }
+  int GetElementOffsetVert(IkwLayoutLookAndFeelUser& user) { return OffsetInPixels(user, looControlOffsetVert); }
+  int GetItemOffset(IkwLayoutLookAndFeelUser& user) { return OffsetInPixels(user, looItemOffset); }
+  int GetItemsAreaOffsetHorz(IkwLayoutLookAndFeelUser& user) { return OffsetInPixels(user, looItemsAreaOffsetHorz); }
+  int GetItemsAreaOffsetVert(IkwLayoutLookAndFeelUser& user) { return OffsetInPixels(user, looItemsAreaOffsetVert); }
+  int GetRootItemsAreaOffsetHorz(IkwLayoutLookAndFeelUser& user) {
+    return OffsetInPixels(user, looRootItemsAreaOffsetHorz);
+  }
+  int GetRootItemsAreaOffsetVert(IkwLayoutLookAndFeelUser& user) {
+    return OffsetInPixels(user, looRootItemsAreaOffsetVert);
+  }
+  int GetGroupBorderOffset(IkwLayoutLookAndFeelUser& user) { return OffsetInPixels(user, looGroupBorderOffset); }
+
+  // Width of the border drawn around a hosted control, the same on every side.
+  virtual int GetItemControlBorderWidth() const;
+  int GetSeparatorItemMinWidth(IkwLayoutLookAndFeelUser& user);
+  // Room for the embossed copy of disabled text.
+  int GetDisablingCorrection() const { return 1; }
+
+  void AddUser(IkwLayoutLookAndFeelUser* user);
+  void RemoveUser(IkwLayoutLookAndFeelUser* user);
+
+ private:
+  int OffsetInPixels(IkwLayoutLookAndFeelUser& user, TkwLayoutLookAndFeelOffset index);
+  void NotifyUsers();
+
+  TkwLayoutLookAndFeelOffsets FOffsets;
+  TkwLayoutBorderStyle FControlBorderStyle = lbsStandard;
+  TkwScaleFactor FScaleFactor;
+  std::vector<IkwLayoutLookAndFeelUser*> FUsers;
+  int FLockCount = 0;
+};
+
+class TkwLayoutStandardLookAndFeel : public TkwCustomLayoutLookAndFeel {
+ public:
+  const wchar_t* Description() const override { return L"Standard"; }
+};
+
+// The instance every container uses when it has none of its own.
+class TkwDefaultLayoutLookAndFeels {
+ public:
+  static TkwCustomLayoutLookAndFeel* GetInstance();
+  static bool IsDefault(const TkwCustomLayoutLookAndFeel* instance);
+  // Frees the instance at library shut-down; it is not created again afterwards.
+  static void Finalize();
+};
+
+}  // namespace layout

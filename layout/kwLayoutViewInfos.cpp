@@ -1,0 +1,815 @@
+#include "layout/kwLayoutViewInfos.h"
+
+#include "graphics/jmGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+namespace layout {
+
+namespace {
+
+constexpr int kwMaxItemSize = 32000;
+// A group never reports a minimum visible width below this.
+constexpr int kwGroupMinVisibleSize = 5;
+
+int Width(const TRect& r) { return r.right - r.left; }
+int Height(const TRect& r) { return r.bottom - r.top; }
+
+TRect Deflate(const TRect& r, int left, int top, int right, int bottom) {
+  return {r.left + left, r.top + top, r.right - right, r.bottom - bottom};
+}
+
+void PrintRect(std::ostream& out, const TRect& r) {
+  out << r.left << ',' << r.top << " - " << r.right << ',' << r.bottom;
+}
+
+std::string Narrow(const String& text) { return std::string(text.begin(), text.end()); }
+
+// Ampersands mark the accelerator: each one is dropped and the character after it kept; one at
+// the very end shows as an underscore.
+String RemoveAccelChars(const String& text) {
+  String result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L'&') {
+      result += text[i];
+    } else if (i + 1 < text.size()) {
+      result += text[++i];
+    } else {
+      result += L'_';
+    }
+  }
+  return result;
+}
+
+// Places a length inside [near, far) by an alignment of the first four values.
+void AlignSpan(int alignment, int size, int nearEdge, int farEdge, LONG& resultNear, LONG& resultFar) {
+  switch (alignment) {
+    case 0:
+      resultNear = nearEdge;
+      resultFar = nearEdge + size;
+      break;
+    case 1:
+      resultNear = nearEdge + (farEdge - nearEdge - size) / 2;
+      resultFar = resultNear + size;
+      break;
+    case 2:
+      resultFar = farEdge;
+      resultNear = farEdge - size;
+      break;
+    default:
+      resultNear = nearEdge;
+      resultFar = farEdge;
+      break;
+  }
+}
+
+// The distribution works along the group's major axis (x for a horizontal group, y for a
+// vertical one) and across it on the minor axis; the alignments share their ordinals:
+// near (left/top), centre, far (right/bottom), client.
+enum TkwLayoutAlignAbs { aaNear, aaCenter, aaFar, aaClient };
+
+struct TItemInfo {
+  TkwCustomLayoutItemViewInfo* ViewInfo = nullptr;
+  TkwLayoutAlignAbs MajorAlign = aaNear;
+  TkwLayoutAlignAbs MinorAlign = aaNear;
+  int SufficientMajorSize = 0;
+  int CalculatedMajorSize = 0;
+  int MinMajorSize = 0;
+  int MaxMajorSize = 0;
+  int OriginalMinorSize = 0;
+  int NearMajor = 0, NearMinor = 0, FarMajor = 0, FarMinor = 0;
+  bool Calculated = false;
+};
+
+// Maps major/minor to x/y at the edges of the distribution.
+struct TkwLayoutAxis {
+  bool Horizontal;
+
+  TkwLayoutAlignAbs MajorAlign(TkwCustomLayoutItemViewInfo& v) const {
+    return static_cast<TkwLayoutAlignAbs>(Horizontal ? int(v.AlignHorz()) : int(v.AlignVert()));
+  }
+  TkwLayoutAlignAbs MinorAlign(TkwCustomLayoutItemViewInfo& v) const {
+    return static_cast<TkwLayoutAlignAbs>(Horizontal ? int(v.AlignVert()) : int(v.AlignHorz()));
+  }
+  int MajorUsual(TkwCustomLayoutItemViewInfo& v) const { return Horizontal ? v.UsualWidth() : v.UsualHeight(); }
+  int MinorUsual(TkwCustomLayoutItemViewInfo& v) const { return Horizontal ? v.UsualHeight() : v.UsualWidth(); }
+  int MajorMin(TkwCustomLayoutItemViewInfo& v) const { return Horizontal ? v.MinWidth() : v.MinHeight(); }
+  int MinorMin(TkwCustomLayoutItemViewInfo& v) const { return Horizontal ? v.MinHeight() : v.MinWidth(); }
+  int MajorMax(TkwCustomLayoutItemViewInfo& v) const { return Horizontal ? v.MaxWidth() : v.MaxHeight(); }
+  int MajorSufficient(TkwCustomLayoutItemViewInfo& v) const {
+    return Horizontal ? v.SufficientWidth() : v.SufficientHeight();
+  }
+  TRect ToRect(const TItemInfo& info) const {
+    if (Horizontal) return {info.NearMajor, info.NearMinor, info.FarMajor, info.FarMinor};
+    return {info.NearMinor, info.NearMajor, info.FarMinor, info.FarMajor};
+  }
+};
+
+// Sum (or, across, the maximum) of the children's sizes for one calculation kind.
+int MajorSizeOfChildren(const TkwLayoutAxis& axis, TkwLayoutGroupViewInfo& group, TkwLayoutCalcSizeType type) {
+  int sum = 0, largestCenter = 0;
+  bool first = true;
+  for (int i = 0; i < group.ItemViewInfoCount(); ++i) {
+    TkwCustomLayoutItemViewInfo& child = *group.ItemViewInfo(i);
+    TkwLayoutAlignAbs align = axis.MajorAlign(child);
+    int size = type == cstMin ? axis.MajorMin(child) : axis.MajorUsual(child);
+    if (type != cstMin && align == aaClient) size = std::max(axis.MajorMin(child), size);
+    if (align == aaCenter) {
+      largestCenter = std::max(largestCenter, size);
+      continue;
+    }
+    if (!first) sum += group.ItemOffset();
+    first = false;
+    sum += size;
+  }
+  return std::max(sum, largestCenter);
+}
+
+int MinorSizeOfChildren(const TkwLayoutAxis& axis, TkwLayoutGroupViewInfo& group, TkwLayoutCalcSizeType type) {
+  int result = 0;
+  for (int i = 0; i < group.ItemViewInfoCount(); ++i) {
+    TkwCustomLayoutItemViewInfo& child = *group.ItemViewInfo(i);
+    result = std::max(result, type == cstMin ? axis.MinorMin(child) : axis.MinorUsual(child));
+  }
+  return result;
+}
+
+// Stretched children share what the fixed ones leave, in proportion to their sufficient sizes;
+// the running sum keeps the rounded shares adding up exactly. A child clamped to its minimum or
+// maximum is fixed and the others share again.
+void ShareAmongStretched(std::vector<TItemInfo>& infos, int& sumSufficient, int& available) {
+  bool clamped;
+  do {
+    clamped = false;
+    int run = 0;
+    const int s = sumSufficient, v = available;
+    for (auto& info : infos) {
+      if (info.Calculated) continue;
+      int size = MulDiv(v, info.SufficientMajorSize + run, s) - MulDiv(v, run, s);
+      if (size < info.MinMajorSize || size > info.MaxMajorSize) {
+        size = size < info.MinMajorSize ? info.MinMajorSize : info.MaxMajorSize;
+        info.Calculated = true;
+        sumSufficient -= info.SufficientMajorSize;
+        available -= size;
+        clamped = true;
+      }
+      info.CalculatedMajorSize = size;
+      run += info.SufficientMajorSize;
+    }
+  } while (clamped);
+}
+
+// Sizes and places the children along the major axis in [nearMajor, farMajor).
+void DistributeMajor(std::vector<TItemInfo>& infos, int nearMajor, int farMajor, int gap) {
+  int counted = 0, sumSufficient = 0;
+  for (const auto& info : infos) {
+    if (info.MajorAlign == aaCenter) continue;
+    ++counted;
+    sumSufficient += info.SufficientMajorSize;
+  }
+  int available = farMajor - nearMajor - std::max(counted - 1, 0) * gap;
+
+  for (auto& info : infos) {
+    // Every item may stretch; groups here are never collapsed.
+    if (info.MajorAlign == aaClient) continue;
+    info.CalculatedMajorSize = info.SufficientMajorSize;
+    info.Calculated = true;
+    if (info.MajorAlign == aaCenter) continue;
+    sumSufficient -= info.SufficientMajorSize;
+    available -= info.SufficientMajorSize;
+  }
+  ShareAmongStretched(infos, sumSufficient, available);
+
+  int pos = nearMajor;
+  for (auto& info : infos) {
+    int size = info.CalculatedMajorSize;
+    if (info.MajorAlign == aaCenter) {
+      info.NearMajor = (nearMajor + farMajor - size) / 2;
+      info.FarMajor = info.NearMajor + size;
+    } else if (info.MajorAlign != aaFar) {
+      info.NearMajor = pos;
+      info.FarMajor = pos + size;
+      pos += size + gap;
+    }
+  }
+  int end = farMajor;
+  for (auto it = infos.rbegin(); it != infos.rend(); ++it) {
+    if (it->MajorAlign != aaFar) continue;
+    it->FarMajor = end;
+    it->NearMajor = end - it->CalculatedMajorSize;
+    end -= it->CalculatedMajorSize + gap;
+  }
+}
+
+void PlaceMinor(std::vector<TItemInfo>& infos, int nearMinor, int farMinor) {
+  for (auto& info : infos) {
+    LONG resultNear, resultFar;
+    AlignSpan(info.MinorAlign, info.OriginalMinorSize, nearMinor, farMinor, resultNear, resultFar);
+    info.NearMinor = resultNear;
+    info.FarMinor = resultFar;
+  }
+}
+
+}  // namespace
+
+// Caption
+
+bool TkwLayoutItemCaptionViewInfo::IsTextVisible() const { return !FItemViewInfo->Item()->Caption().empty(); }
+
+bool TkwLayoutItemCaptionViewInfo::Visible() const {
+  return FItemViewInfo->Item()->CaptionOptions().Visible() && IsTextVisible();
+}
+
+// Measured once per pass with the caption font; a text with line breaks is measured as
+// several lines.
+TSize TkwLayoutItemCaptionViewInfo::TextSize() {
+  if (FOptimalTextSize.cx != 0 || FOptimalTextSize.cy != 0) return FOptimalTextSize;
+  TkwLayoutCaptionOptions& options = FItemViewInfo->Item()->CaptionOptions();
+  graphics::TjmCanvas& canvas = *graphics::jmMeasureCanvas();
+  canvas.Font().Assign(FItemViewInfo->Container().GetDefaultFont());
+  const String text = options.Text();
+  if (text.find(L'\r') != String::npos || text.find(L'\n') != String::npos) {
+    unsigned flags = graphics::jmtfCalcRect | graphics::jmtfDontBreakChars;
+    flags |= options.AlignHorz() == taCenter ? graphics::jmtfCenterHorizontally : graphics::jmtfAlignLeft;
+    if (options.ShowAccelChar()) flags |= graphics::jmtfShowPrefix;
+    TRect r{0, 0, 1, 1};
+    canvas.TextExtent(text, r, flags);
+    FOptimalTextSize = TSize{layout::Width(r), layout::Height(r)};
+  } else {
+    FOptimalTextSize = canvas.TextExtent(options.ShowAccelChar() ? RemoveAccelChars(text) : text);
+  }
+  if (options.Width() > 0) FOptimalTextSize.cx = options.Width();
+  return FOptimalTextSize;
+}
+
+int TkwLayoutItemCaptionViewInfo::CalculateWidth() {
+  if (!Visible()) return 0;
+  return TextSize().cx + FItemViewInfo->LayoutLookAndFeel().GetDisablingCorrection();
+}
+
+int TkwLayoutItemCaptionViewInfo::CalculateHeight() {
+  if (!Visible()) return 0;
+  return TextSize().cy + FItemViewInfo->LayoutLookAndFeel().GetDisablingCorrection();
+}
+
+int TkwLayoutItemCaptionViewInfo::Width() {
+  return layout::Width(FBounds) > 0 ? layout::Width(FBounds) : CalculateWidth();
+}
+
+int TkwLayoutItemCaptionViewInfo::Height() {
+  return layout::Height(FBounds) > 0 ? layout::Height(FBounds) : CalculateHeight();
+}
+
+TkwLayoutAlignHorz TkwLayoutItemCaptionViewInfo::LayoutAlignHorz() const {
+  switch (FItemViewInfo->Item()->CaptionOptions().AlignHorz()) {
+    case taRightJustify:
+      return ahRight;
+    case taCenter:
+      return ahCenter;
+    default:
+      return ahLeft;
+  }
+}
+
+TkwLayoutAlignVert TkwLayoutItemCaptionViewInfo::LayoutAlignVert() const {
+  return static_cast<TkwLayoutAlignVert>(FItemViewInfo->Item()->CaptionOptions().AlignVert());
+}
+
+void TkwLayoutItemCaptionViewInfo::Calculate(const TRect& area) {
+  if (!Visible()) {
+    FBounds = FTextAreaBounds = TRect{};
+    return;
+  }
+  const int width = CalculateWidth(), height = CalculateHeight();
+  AlignSpan(LayoutAlignHorz(), width, area.left, area.right, FBounds.left, FBounds.right);
+  AlignSpan(LayoutAlignVert(), height, area.top, area.bottom, FBounds.top, FBounds.bottom);
+  const int correction = FItemViewInfo->LayoutLookAndFeel().GetDisablingCorrection();
+  FTextAreaBounds = Deflate(FBounds, 0, 0, correction, correction);
+}
+
+void TkwLayoutItemCaptionViewInfo::Reset() {
+  FBounds = FTextAreaBounds = TRect{};
+  FOptimalTextSize = {0, 0};
+}
+
+// Item base
+
+TkwCustomLayoutItemViewInfo::TkwCustomLayoutItemViewInfo(TkwCustomLayoutItem* item,
+                                                         TkwLayoutContainerViewInfo* container,
+                                                         TkwLayoutGroupViewInfo* parent)
+    : FCaptionViewInfo(std::make_unique<TkwLayoutItemCaptionViewInfo>(this)),
+      FItem(item),
+      FContainerViewInfo(container),
+      FParentViewInfo(parent),
+      FLayoutLookAndFeel(item->GetLayoutLookAndFeel()) {
+  container->Register(this);
+}
+
+TkwLayoutContainer& TkwCustomLayoutItemViewInfo::Container() const { return FContainerViewInfo->Container(); }
+
+int TkwCustomLayoutItemViewInfo::DoCalculateWidth(TkwLayoutCalcSizeType) {
+  return FItem->Offsets().Left() + FItem->Offsets().Right();
+}
+
+int TkwCustomLayoutItemViewInfo::DoCalculateHeight(TkwLayoutCalcSizeType) {
+  return FItem->Offsets().Top() + FItem->Offsets().Bottom();
+}
+
+TRect TkwCustomLayoutItemViewInfo::Padding() const {
+  TkwLayoutPadding& p = FItem->Padding();
+  return {p.Left(), p.Top(), p.Right(), p.Bottom()};
+}
+
+int TkwCustomLayoutItemViewInfo::CalculateUsualWidth() {
+  TkwLayoutSizeOptions& options = FItem->SizeOptions();
+  int result = options.Width() != 0
+                   ? std::max(DoCalculateWidth(cstMin), options.Width() + FItem->Offsets().Left() + FItem->Offsets().Right())
+                   : DoCalculateWidth(cstOriginal);
+  if (options.MaxWidth() > 0 && (result >= options.MaxWidth() || FIsMaxWidth)) {
+    result = options.MaxWidth();
+    FIsMaxWidth = true;
+  }
+  return result;
+}
+
+int TkwCustomLayoutItemViewInfo::CalculateUsualHeight() {
+  TkwLayoutSizeOptions& options = FItem->SizeOptions();
+  int result = options.Height() != 0
+                   ? std::max(DoCalculateHeight(cstMin), options.Height() + FItem->Offsets().Top() + FItem->Offsets().Bottom())
+                   : DoCalculateHeight(cstOriginal);
+  if (options.MaxHeight() > 0 && result >= options.MaxHeight()) result = options.MaxHeight();
+  return result;
+}
+
+int TkwCustomLayoutItemViewInfo::UsualWidth() {
+  if (FWidth == 0) FWidth = CalculateUsualWidth();
+  return FWidth;
+}
+
+int TkwCustomLayoutItemViewInfo::UsualHeight() {
+  if (FHeight == 0) FHeight = CalculateUsualHeight();
+  return FHeight;
+}
+
+// An item that is not stretched cannot shrink below its usual size.
+int TkwCustomLayoutItemViewInfo::MinWidth() {
+  if (AlignHorz() != ahClient) return UsualWidth();
+  if (FMinWidth == 0) FMinWidth = DoCalculateWidth(cstMin);
+  return FMinWidth;
+}
+
+int TkwCustomLayoutItemViewInfo::MinHeight() {
+  if (AlignVert() != avClient) return UsualHeight();
+  if (FMinHeight == 0) FMinHeight = DoCalculateHeight(cstMin);
+  return FMinHeight;
+}
+
+int TkwCustomLayoutItemViewInfo::MaxWidth() const {
+  int value = FItem->SizeOptions().MaxWidth();
+  return value > 0 ? value : kwMaxItemSize;
+}
+
+int TkwCustomLayoutItemViewInfo::MaxHeight() const {
+  int value = FItem->SizeOptions().MaxHeight();
+  return value > 0 ? value : kwMaxItemSize;
+}
+
+int TkwCustomLayoutItemViewInfo::SufficientWidth() {
+  return FItem->SizeOptions().Width() != 0 ? UsualWidth() : DoCalculateWidth(cstSufficient);
+}
+
+int TkwCustomLayoutItemViewInfo::SufficientHeight() {
+  return FItem->SizeOptions().Height() != 0 ? UsualHeight() : DoCalculateHeight(cstSufficient);
+}
+
+TRect TkwCustomLayoutItemViewInfo::ContentBounds() const {
+  TRect p = Padding();
+  return Deflate(FBounds, p.left, p.top, p.right, p.bottom);
+}
+
+void TkwCustomLayoutItemViewInfo::Calculate(const TRect& r) {
+  FOriginalBounds = r;
+  TkwLayoutOffsets& o = FItem->Offsets();
+  FBounds = Deflate(r, o.Left(), o.Top(), o.Right(), o.Bottom());
+}
+
+void TkwCustomLayoutItemViewInfo::Reset() {
+  FWidth = FHeight = FMinWidth = FMinHeight = 0;
+  FCaptionViewInfo->Reset();
+}
+
+void TkwCustomLayoutItemViewInfo::Print(std::ostream& out, int depth) const {
+  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << '"' << Narrow(FItem->Caption()) << "\" ";
+  PrintRect(out, FBounds);
+  out << '\n';
+}
+
+// Labeled item
+
+TkwLayoutLabeledItemViewInfo::TkwLayoutLabeledItemViewInfo(TkwCustomLayoutItem* item,
+                                                           TkwLayoutContainerViewInfo* container,
+                                                           TkwLayoutGroupViewInfo* parent)
+    : TkwCustomLayoutItemViewInfo(item, container, parent) {}
+
+int TkwLayoutLabeledItemViewInfo::DoCalculateWidth(TkwLayoutCalcSizeType type) {
+  TRect p = Padding();
+  int caption = type == cstMin ? FCaptionViewInfo->CalculateMinWidth() : FCaptionViewInfo->CalculateWidth();
+  return TkwCustomLayoutItemViewInfo::DoCalculateWidth(type) + caption + p.left + p.right;
+}
+
+int TkwLayoutLabeledItemViewInfo::DoCalculateHeight(TkwLayoutCalcSizeType type) {
+  TRect p = Padding();
+  return TkwCustomLayoutItemViewInfo::DoCalculateHeight(type) + p.top + FCaptionViewInfo->Height() + p.bottom;
+}
+
+void TkwLayoutLabeledItemViewInfo::Calculate(const TRect& r) {
+  TkwCustomLayoutItemViewInfo::Calculate(r);
+  FCaptionAreaBounds = FCaptionViewInfo->Visible() ? ContentBounds() : TRect{};
+  FCaptionViewInfo->Calculate(FCaptionAreaBounds);
+}
+
+void TkwLayoutLabeledItemViewInfo::Reset() {
+  TkwCustomLayoutItemViewInfo::Reset();
+  FCaptionAreaBounds = TRect{};
+}
+
+// Cell items
+
+TkwCaptionLayout TkwLayoutCellItemViewInfo::CaptionLayout() const { return Item()->CaptionOptions().Layout(); }
+
+int TkwLayoutCellItemViewInfo::DoCalculateWidth(TkwLayoutCalcSizeType type) {
+  int w = CellWidth(type);
+  int t = !FCaptionViewInfo->Visible() ? 0
+          : type == cstMin             ? FCaptionViewInfo->CalculateMinWidth()
+                                       : FCaptionViewInfo->Width();
+  if (CaptionLayout() == clLeft || CaptionLayout() == clRight)
+    w = (t <= 0 || w <= 0) ? w + t : w + t + LayoutLookAndFeel().GetElementOffsetHorz(Container());
+  else
+    w = std::max(w, t);
+  TRect p = Padding();
+  return TkwCustomLayoutItemViewInfo::DoCalculateWidth(type) + p.left + w + p.right;
+}
+
+int TkwLayoutCellItemViewInfo::DoCalculateHeight(TkwLayoutCalcSizeType type) {
+  int h = CellHeight(type);
+  int t = FCaptionViewInfo->Visible() ? FCaptionViewInfo->Height() : 0;
+  if (CaptionLayout() == clTop || CaptionLayout() == clBottom)
+    h = (t <= 0 || h <= 0) ? h + t : h + t + LayoutLookAndFeel().GetElementOffsetVert(Container());
+  else
+    h = std::max(h, t);
+  TRect p = Padding();
+  return TkwCustomLayoutItemViewInfo::DoCalculateHeight(type) + p.top + h + p.bottom;
+}
+
+// The content is split between caption and cell by the caption layout; a cell aligned to the
+// far side of a caption at the near side takes its own width there and leaves the rest.
+void TkwLayoutCellItemViewInfo::Calculate(const TRect& r) {
+  TkwCustomLayoutItemViewInfo::Calculate(r);
+  const TRect content = ContentBounds();
+  FCellAreaBounds = content;
+  FCaptionAreaBounds = TRect{};
+  if (FCaptionViewInfo->Visible()) {
+    const int eh = LayoutLookAndFeel().GetElementOffsetHorz(Container());
+    const int ev = LayoutLookAndFeel().GetElementOffsetVert(Container());
+    FCaptionAreaBounds = content;
+    switch (CaptionLayout()) {
+      case clLeft:
+        if (CellAlignHorz() == ahRight) {
+          FCellAreaBounds.left = content.right - CellWidth(cstOriginal);
+          FCaptionAreaBounds.right = FCellAreaBounds.left - eh;
+        } else {
+          FCaptionAreaBounds.right = content.left + FCaptionViewInfo->Width();
+          FCellAreaBounds.left = FCaptionAreaBounds.right + eh;
+        }
+        break;
+      case clRight:
+        if (CellAlignHorz() == ahLeft) {
+          FCellAreaBounds.right = content.left + CellWidth(cstOriginal);
+          FCaptionAreaBounds.left = FCellAreaBounds.right + eh;
+        } else {
+          FCaptionAreaBounds.left = content.right - FCaptionViewInfo->Width();
+          FCellAreaBounds.right = FCaptionAreaBounds.left - eh;
+        }
+        break;
+      case clTop:
+        FCaptionAreaBounds.bottom = content.top + FCaptionViewInfo->Height();
+        FCellAreaBounds.top = FCaptionAreaBounds.bottom + ev;
+        break;
+      case clBottom:
+        FCaptionAreaBounds.top = content.bottom - FCaptionViewInfo->Height();
+        FCellAreaBounds.bottom = FCaptionAreaBounds.top - ev;
+        break;
+    }
+  }
+  FCaptionViewInfo->Calculate(FCaptionAreaBounds);
+  AlignSpan(CellAlignHorz(), CellWidth(cstOriginal), FCellAreaBounds.left, FCellAreaBounds.right, FCellBounds.left,
+            FCellBounds.right);
+  AlignSpan(CellAlignVert(), CellHeight(cstOriginal), FCellAreaBounds.top, FCellAreaBounds.bottom, FCellBounds.top,
+            FCellBounds.bottom);
+}
+
+void TkwLayoutCellItemViewInfo::Reset() {
+  TkwLayoutLabeledItemViewInfo::Reset();
+  FCellAreaBounds = FCellBounds = TRect{};
+}
+
+// Control item
+
+int TkwLayoutItemViewInfo::BorderWidth() const {
+  return Item().ControlOptions().ShowBorder() ? LayoutLookAndFeel().GetItemControlBorderWidth() : 0;
+}
+
+int TkwLayoutItemViewInfo::CellWidth(TkwLayoutCalcSizeType type) {
+  TkwLayoutItemControlOptions& options = Item().ControlOptions();
+  if (Item().Control() && !Item().Control()->Visible()) return 0;
+  int size = type == cstMin && !options.IsWidthUsual() ? options.MinWidth() : options.OriginalWidth();
+  return 2 * BorderWidth() + size;
+}
+
+int TkwLayoutItemViewInfo::CellHeight(TkwLayoutCalcSizeType type) {
+  TkwLayoutItemControlOptions& options = Item().ControlOptions();
+  if (Item().Control() && !Item().Control()->Visible()) return 0;
+  int size = type == cstMin && !options.IsHeightUsual() ? options.MinHeight() : options.OriginalHeight();
+  return 2 * BorderWidth() + size;
+}
+
+TkwLayoutAlignHorz TkwLayoutItemViewInfo::CellAlignHorz() const { return Item().ControlOptions().AlignHorz(); }
+
+TkwLayoutAlignVert TkwLayoutItemViewInfo::CellAlignVert() const { return Item().ControlOptions().AlignVert(); }
+
+TRect TkwLayoutItemViewInfo::ControlBounds() const {
+  const int border = BorderWidth();
+  return Deflate(FCellBounds, border, border, border, border);
+}
+
+void TkwLayoutItemViewInfo::Print(std::ostream& out, int depth) const {
+  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "control ";
+  PrintRect(out, ControlBounds());
+  out << '\n';
+}
+
+// Image item
+
+TSize TkwLayoutImageItemViewInfo::ImageSize() const {
+  return graphics::GetImageSizeAtScale(&Item().Image(), Container().GetScaleFactor());
+}
+
+int TkwLayoutImageItemViewInfo::CellWidth(TkwLayoutCalcSizeType type) {
+  if (Item().Image().Empty()) return 0;
+  return type == cstMin ? 20 : ImageSize().cx;
+}
+
+int TkwLayoutImageItemViewInfo::CellHeight(TkwLayoutCalcSizeType type) {
+  if (Item().Image().Empty()) return 0;
+  return type == cstMin ? 20 : ImageSize().cy;
+}
+
+TRect TkwLayoutImageItemViewInfo::ImageBounds() { return FitImageBounds(FCellAreaBounds, ImageSize(), Item().FitMode()); }
+
+void TkwLayoutImageItemViewInfo::Print(std::ostream& out, int depth) const {
+  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "image ";
+  PrintRect(out, const_cast<TkwLayoutImageItemViewInfo*>(this)->ImageBounds());
+  out << '\n';
+}
+
+TRect FitImageBounds(const TRect& area, TSize image, graphics::TjmImageFitMode mode) {
+  using graphics::TjmImageFitMode;
+  double width = image.cx, height = image.cy;
+  if (image.cx > 0 && image.cy > 0) {
+    const double sx = static_cast<double>(Width(area)) / image.cx;
+    const double sy = static_cast<double>(Height(area)) / image.cy;
+    auto proportional = [&] {
+      if (sx >= sy) {
+        width = image.cx * sy;
+        height = Height(area);
+      } else {
+        width = Width(area);
+        height = image.cy * sx;
+      }
+    };
+    switch (mode) {
+      case TjmImageFitMode::ifmNormal:
+        break;
+      case TjmImageFitMode::ifmStretch:
+        width = Width(area);
+        height = Height(area);
+        break;
+      case TjmImageFitMode::ifmProportionalStretch:
+        proportional();
+        break;
+      case TjmImageFitMode::ifmFit:
+        if (std::min(sx, sy) < 1) proportional();
+        break;
+      case TjmImageFitMode::ifmFill:
+        if (sx <= sy) {
+          width = image.cx * sy;
+          height = Height(area);
+        } else {
+          width = Width(area);
+          height = image.cy * sx;
+        }
+        break;
+    }
+  }
+  const int w = static_cast<int>(std::trunc(width)), h = static_cast<int>(std::trunc(height));
+  const int left = area.left + (Width(area) - w) / 2, top = area.top + (Height(area) - h) / 2;
+  return {left, top, left + w, top + h};
+}
+
+// Separator
+
+int TkwLayoutSeparatorItemViewInfo::DoCalculateWidth(TkwLayoutCalcSizeType type) {
+  TRect p = Padding();
+  int caption = type == cstMin ? FCaptionViewInfo->CalculateMinWidth() : FCaptionViewInfo->CalculateWidth();
+  return TkwCustomLayoutItemViewInfo::DoCalculateWidth(type) +
+         std::max<int>(LayoutLookAndFeel().GetSeparatorItemMinWidth(Container()), caption + p.left + p.right);
+}
+
+int TkwLayoutSeparatorItemViewInfo::DoCalculateHeight(TkwLayoutCalcSizeType type) {
+  TRect p = Padding();
+  return TkwCustomLayoutItemViewInfo::DoCalculateHeight(type) +
+         std::max<int>(LayoutLookAndFeel().GetSeparatorItemMinWidth(Container()),
+                  FCaptionViewInfo->Height() + p.top + p.bottom);
+}
+
+bool TkwLayoutSeparatorItemViewInfo::IsVertical() const {
+  const TRect content = ContentBounds();
+  if (!platform::IsRectEmpty(content)) return Width(content) < Height(content);
+  return Item()->IsVertical();
+}
+
+// A shown caption takes its size at one end and the line starts a pixel after it; a centred
+// caption leaves the line the whole area (the painter keeps the line away from it).
+void TkwLayoutSeparatorItemViewInfo::Calculate(const TRect& r) {
+  TkwLayoutLabeledItemViewInfo::Calculate(r);
+  FSeparatorBounds = ContentBounds();
+  if (!FCaptionViewInfo->Visible()) return;
+  const TRect& caption = FCaptionViewInfo->Bounds();
+  if (!IsVertical()) {
+    if (FCaptionViewInfo->LayoutAlignHorz() == ahLeft) FSeparatorBounds.left = caption.right + 1;
+    if (FCaptionViewInfo->LayoutAlignHorz() == ahRight) FSeparatorBounds.right = caption.left - 1;
+  } else {
+    if (FCaptionViewInfo->LayoutAlignVert() == avTop) FSeparatorBounds.top = caption.bottom + 1;
+    if (FCaptionViewInfo->LayoutAlignVert() == avBottom) FSeparatorBounds.bottom = caption.top - 1;
+  }
+}
+
+void TkwLayoutSeparatorItemViewInfo::Print(std::ostream& out, int depth) const {
+  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "separator ";
+  PrintRect(out, FSeparatorBounds);
+  out << (IsVertical() ? " vertical\n" : " horizontal\n");
+}
+
+// Groups
+
+TkwLayoutGroupViewInfo::TkwLayoutGroupViewInfo(TkwCustomLayoutGroup* group, TkwLayoutContainerViewInfo* container,
+                                               TkwLayoutGroupViewInfo* parent)
+    : TkwCustomLayoutItemViewInfo(group, container, parent) {
+  for (int i = 0; i < group->VisibleCount(); ++i)
+    FItemViewInfos.push_back(group->GetVisibleItem(i)->CreateViewInfo(container, this));
+}
+
+// Only the root and bordered groups keep a margin around their items.
+void TkwLayoutGroupViewInfo::CalculateOffsets() {
+  if (FOffsetsCalculated) return;
+  FOffsetsCalculated = true;
+  TkwLayoutContainer& container = Container();
+  TkwCustomLayoutLookAndFeel& lookAndFeel = LayoutLookAndFeel();
+  FItemOffset = Group().UseIndent() ? lookAndFeel.GetItemOffset(container) : 0;
+  if (IsRootViewInfo()) {
+    FItemsAreaOffsetHorz = lookAndFeel.GetRootItemsAreaOffsetHorz(container);
+    FItemsAreaOffsetVert = lookAndFeel.GetRootItemsAreaOffsetVert(container);
+  } else if (Group().ShowBorder()) {
+    FItemsAreaOffsetHorz = lookAndFeel.GetItemsAreaOffsetHorz(container);
+    FItemsAreaOffsetVert = lookAndFeel.GetItemsAreaOffsetVert(container);
+  }
+}
+
+int TkwLayoutGroupViewInfo::ItemOffset() {
+  CalculateOffsets();
+  return FItemOffset;
+}
+
+int TkwLayoutGroupViewInfo::ItemsAreaOffsetHorz() {
+  CalculateOffsets();
+  return FItemsAreaOffsetHorz;
+}
+
+int TkwLayoutGroupViewInfo::ItemsAreaOffsetVert() {
+  CalculateOffsets();
+  return FItemsAreaOffsetVert;
+}
+
+TRect TkwLayoutGroupViewInfo::Padding() const {
+  if (IsRootViewInfo() || Group().ShowBorder()) return TkwCustomLayoutItemViewInfo::Padding();
+  return TRect{};
+}
+
+int TkwLayoutGroupViewInfo::MajorItemsAreaSize(TkwLayoutCalcSizeType type) {
+  return MajorSizeOfChildren(TkwLayoutAxis{IsHorizontal()}, *this, type);
+}
+
+int TkwLayoutGroupViewInfo::MinorItemsAreaSize(TkwLayoutCalcSizeType type) {
+  return MinorSizeOfChildren(TkwLayoutAxis{IsHorizontal()}, *this, type);
+}
+
+int TkwLayoutGroupViewInfo::GetItemsAreaWidth(TkwLayoutCalcSizeType type) {
+  return IsHorizontal() ? MajorItemsAreaSize(type) : MinorItemsAreaSize(type);
+}
+
+int TkwLayoutGroupViewInfo::GetItemsAreaHeight(TkwLayoutCalcSizeType type) {
+  return IsHorizontal() ? MinorItemsAreaSize(type) : MajorItemsAreaSize(type);
+}
+
+int TkwLayoutGroupViewInfo::DoCalculateWidth(TkwLayoutCalcSizeType type) {
+  TRect p = Padding();
+  int content = 2 * ItemsAreaOffsetHorz() + GetItemsAreaWidth(type) + p.left + p.right;
+  return TkwCustomLayoutItemViewInfo::DoCalculateWidth(type) + std::max(kwGroupMinVisibleSize, content);
+}
+
+int TkwLayoutGroupViewInfo::DoCalculateHeight(TkwLayoutCalcSizeType type) {
+  TRect p = Padding();
+  int content = 2 * ItemsAreaOffsetVert() + GetItemsAreaHeight(type) + p.top + p.bottom;
+  return TkwCustomLayoutItemViewInfo::DoCalculateHeight(type) + std::max(kwGroupMinVisibleSize, content);
+}
+
+void TkwLayoutGroupViewInfo::Calculate(const TRect& r) {
+  TkwCustomLayoutItemViewInfo::Calculate(r);
+  const TRect p = Padding();
+  FItemsAreaBounds = Deflate(FBounds, ItemsAreaOffsetHorz() + p.left, ItemsAreaOffsetVert() + p.top,
+                             ItemsAreaOffsetHorz() + p.right, ItemsAreaOffsetVert() + p.bottom);
+
+  const TkwLayoutAxis axis{IsHorizontal()};
+  std::vector<TItemInfo> infos(FItemViewInfos.size());
+  for (std::size_t i = 0; i < infos.size(); ++i) {
+    TkwCustomLayoutItemViewInfo& child = *FItemViewInfos[i];
+    TItemInfo& info = infos[i];
+    info.ViewInfo = &child;
+    info.MajorAlign = axis.MajorAlign(child);
+    info.MinorAlign = axis.MinorAlign(child);
+    info.MinMajorSize = axis.MajorMin(child);
+    info.MaxMajorSize = axis.MajorMax(child);
+    info.SufficientMajorSize = axis.MajorSufficient(child);
+  }
+  const TRect& a = FItemsAreaBounds;
+  DistributeMajor(infos, axis.Horizontal ? a.left : a.top, axis.Horizontal ? a.right : a.bottom, ItemOffset());
+  // Across sizes are asked only now: a child may measure its height from its final width.
+  for (auto& info : infos) info.OriginalMinorSize = axis.MinorUsual(*info.ViewInfo);
+  PlaceMinor(infos, axis.Horizontal ? a.top : a.left, axis.Horizontal ? a.bottom : a.right);
+  for (const auto& info : infos) info.ViewInfo->Calculate(axis.ToRect(info));
+}
+
+void TkwLayoutGroupViewInfo::Reset() {
+  TkwCustomLayoutItemViewInfo::Reset();
+  FItemsAreaBounds = TRect{};
+}
+
+void TkwLayoutGroupViewInfo::ForEach(const std::function<void(TkwCustomLayoutItemViewInfo&)>& action) {
+  action(*this);
+  for (auto& child : FItemViewInfos) child->ForEach(action);
+}
+
+void TkwLayoutGroupViewInfo::Print(std::ostream& out, int depth) const {
+  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << (IsHorizontal() ? "row " : "column ");
+  PrintRect(out, FBounds);
+  out << '\n';
+  for (const auto& child : FItemViewInfos) child->Print(out, depth + 1);
+}
+
+// Container
+
+void TkwLayoutContainerViewInfo::Calculate(bool recreate) {
+  TkwCustomLayoutGroup* root = FContainer->Root();
+  if (recreate || !FRootViewInfo) {
+    FIsValid = false;
+    FRootViewInfo.reset();
+    FItemViewInfos.clear();
+    root->BuildVisibleItemsList(true);
+    FRootViewInfo = std::make_unique<TkwLayoutRootViewInfo>(root, this, nullptr);
+  }
+  FRootViewInfo->ForEach([](TkwCustomLayoutItemViewInfo& v) { v.Reset(); });
+  const TSize client = FContainer->ClientSize();
+  const int width = FRootViewInfo->AlignHorz() != ahClient ? FRootViewInfo->UsualWidth()
+                                                           : std::max<int>(client.cx, FRootViewInfo->MinWidth());
+  const int height = FRootViewInfo->AlignVert() != avClient ? FRootViewInfo->UsualHeight()
+                                                            : std::max<int>(client.cy, FRootViewInfo->MinHeight());
+  FContentBounds = {0, 0, width, height};
+  FRootViewInfo->Calculate(FContentBounds);
+  FIsValid = true;
+}
+
+TkwCustomLayoutItemViewInfo* TkwLayoutContainerViewInfo::FindItemViewInfo(const TkwCustomLayoutItem* item) const {
+  auto it = FItemViewInfos.find(item);
+  return it == FItemViewInfos.end() ? nullptr : it->second;
+}
+
+void TkwLayoutContainerViewInfo::Print(std::ostream& out) const {
+  out << "content ";
+  PrintRect(out, FContentBounds);
+  out << '\n';
+  if (FRootViewInfo) FRootViewInfo->Print(out, 0);
+}
+
+}  // namespace layout

@@ -1,0 +1,272 @@
+// The calculation's results: per item its size answers (minimum, usual, sufficient, maximum)
+// and its rectangles, per group the distribution of its items area among the children. The
+// painting and the host's control placement only read them.
+#pragma once
+
+#include "layout/kwLayoutContainer.h"
+
+#include <iosfwd>
+
+namespace layout {
+
+// The text and image of an item's caption: measured once per pass, then placed in the area the
+// item gives it.
+class TkwLayoutItemCaptionViewInfo {
+ public:
+  explicit TkwLayoutItemCaptionViewInfo(TkwCustomLayoutItemViewInfo* itemViewInfo) : FItemViewInfo(itemViewInfo) {}
+
+  bool IsTextVisible() const;
+  // Shown when the options say so and there is text to show.
+  bool Visible() const;
+  TSize TextSize();
+  int CalculateWidth();
+  int CalculateHeight();
+  int CalculateMinWidth() { return Visible() ? Width() : 0; }
+  // The explicit caption width when set, else the bounds' size when positive, else calculated.
+  int Width();
+  int Height();
+  TkwLayoutAlignHorz LayoutAlignHorz() const;
+  TkwLayoutAlignVert LayoutAlignVert() const;
+
+  void Calculate(const TRect& area);
+  void Reset();
+  const TRect& Bounds() const { return FBounds; }
+  const TRect& TextAreaBounds() const { return FTextAreaBounds; }
+
+ private:
+  TkwCustomLayoutItemViewInfo* FItemViewInfo;
+  TRect FBounds{};
+  TRect FTextAreaBounds{};
+  TSize FOptimalTextSize{0, 0};
+};
+
+class TkwCustomLayoutItemViewInfo {
+ public:
+  TkwCustomLayoutItemViewInfo(TkwCustomLayoutItem* item, TkwLayoutContainerViewInfo* container,
+                              TkwLayoutGroupViewInfo* parent);
+  virtual ~TkwCustomLayoutItemViewInfo() = default;
+  TkwCustomLayoutItemViewInfo(const TkwCustomLayoutItemViewInfo&) = delete;
+  TkwCustomLayoutItemViewInfo& operator=(const TkwCustomLayoutItemViewInfo&) = delete;
+
+  TkwCustomLayoutItem* Item() const { return FItem; }
+  TkwLayoutContainerViewInfo* ContainerViewInfo() const { return FContainerViewInfo; }
+  TkwLayoutGroupViewInfo* ParentViewInfo() const { return FParentViewInfo; }
+  TkwCustomLayoutLookAndFeel& LayoutLookAndFeel() const { return *FLayoutLookAndFeel; }
+  TkwLayoutContainer& Container() const;
+
+  TkwLayoutRealAlign Align() const { return FItem->RealAlign(); }
+  TkwLayoutAlignHorz AlignHorz() const { return FItem->RealAlignHorz(); }
+  TkwLayoutAlignVert AlignVert() const { return FItem->RealAlignVert(); }
+
+  int UsualWidth();
+  int UsualHeight();
+  int MinWidth();
+  int MinHeight();
+  int MaxWidth() const;
+  int MaxHeight() const;
+  int SufficientWidth();
+  int SufficientHeight();
+
+  // The rectangle given by the parent, and that rectangle less the item's offsets.
+  const TRect& OriginalBounds() const { return FOriginalBounds; }
+  const TRect& Bounds() const { return FBounds; }
+  // Bounds less padding.
+  TRect ContentBounds() const;
+
+  virtual void Calculate(const TRect& r);
+  // Clears the caches of one pass.
+  virtual void Reset();
+  // Every view info of the subtree, this one first.
+  virtual void ForEach(const std::function<void(TkwCustomLayoutItemViewInfo&)>& action) { action(*this); }
+  virtual void Print(std::ostream& out, int depth) const;
+
+  TkwLayoutItemCaptionViewInfo* CaptionViewInfo() const { return FCaptionViewInfo.get(); }
+
+ protected:
+  virtual int DoCalculateWidth(TkwLayoutCalcSizeType type);
+  virtual int DoCalculateHeight(TkwLayoutCalcSizeType type);
+  int CalculateUsualWidth();
+  int CalculateUsualHeight();
+  virtual TRect Padding() const;
+
+  std::unique_ptr<TkwLayoutItemCaptionViewInfo> FCaptionViewInfo;
+  TRect FOriginalBounds{};
+  TRect FBounds{};
+
+ private:
+  TkwCustomLayoutItem* FItem;
+  TkwLayoutContainerViewInfo* FContainerViewInfo;
+  TkwLayoutGroupViewInfo* FParentViewInfo;
+  TkwCustomLayoutLookAndFeel* FLayoutLookAndFeel;
+  bool FIsMaxWidth = false;
+  int FWidth = 0, FHeight = 0, FMinWidth = 0, FMinHeight = 0;
+};
+
+// A caption and nothing else: the caption takes the whole content area.
+class TkwLayoutLabeledItemViewInfo : public TkwCustomLayoutItemViewInfo {
+ public:
+  TkwLayoutLabeledItemViewInfo(TkwCustomLayoutItem* item, TkwLayoutContainerViewInfo* container,
+                               TkwLayoutGroupViewInfo* parent);
+  const TRect& CaptionAreaBounds() const { return FCaptionAreaBounds; }
+  void Calculate(const TRect& r) override;
+  void Reset() override;
+
+ protected:
+  int DoCalculateWidth(TkwLayoutCalcSizeType type) override;
+  int DoCalculateHeight(TkwLayoutCalcSizeType type) override;
+  TRect FCaptionAreaBounds{};
+};
+
+// A caption beside, above or below a cell (a hosted control or an image).
+class TkwLayoutCellItemViewInfo : public TkwLayoutLabeledItemViewInfo {
+ public:
+  using TkwLayoutLabeledItemViewInfo::TkwLayoutLabeledItemViewInfo;
+  const TRect& CellAreaBounds() const { return FCellAreaBounds; }
+  // Where the cell itself lies inside its area, by its layout alignment.
+  const TRect& CellBounds() const { return FCellBounds; }
+  void Calculate(const TRect& r) override;
+  void Reset() override;
+
+ protected:
+  int DoCalculateWidth(TkwLayoutCalcSizeType type) override;
+  int DoCalculateHeight(TkwLayoutCalcSizeType type) override;
+  virtual int CellWidth(TkwLayoutCalcSizeType type) = 0;
+  virtual int CellHeight(TkwLayoutCalcSizeType type) = 0;
+  virtual TkwLayoutAlignHorz CellAlignHorz() const { return ahClient; }
+  virtual TkwLayoutAlignVert CellAlignVert() const { return avClient; }
+  TkwCaptionLayout CaptionLayout() const;
+
+  TRect FCellAreaBounds{};
+  TRect FCellBounds{};
+};
+
+class TkwLayoutItemViewInfo : public TkwLayoutCellItemViewInfo {
+ public:
+  using TkwLayoutCellItemViewInfo::TkwLayoutCellItemViewInfo;
+  // The hosted control's rectangle: the cell less the control border.
+  TRect ControlBounds() const;
+  int BorderWidth() const;
+  void Print(std::ostream& out, int depth) const override;
+
+ protected:
+  int CellWidth(TkwLayoutCalcSizeType type) override;
+  int CellHeight(TkwLayoutCalcSizeType type) override;
+  TkwLayoutAlignHorz CellAlignHorz() const override;
+  TkwLayoutAlignVert CellAlignVert() const override;
+
+ private:
+  TkwLayoutItem& Item() const { return static_cast<TkwLayoutItem&>(*TkwCustomLayoutItemViewInfo::Item()); }
+};
+
+class TkwLayoutImageItemViewInfo : public TkwLayoutCellItemViewInfo {
+ public:
+  using TkwLayoutCellItemViewInfo::TkwLayoutCellItemViewInfo;
+  // The image's size fitted into the cell area by the fit mode, centred.
+  TRect ImageBounds();
+  void Print(std::ostream& out, int depth) const override;
+
+ protected:
+  int CellWidth(TkwLayoutCalcSizeType type) override;
+  int CellHeight(TkwLayoutCalcSizeType type) override;
+
+ private:
+  TSize ImageSize() const;
+  TkwLayoutImageItem& Item() const {
+    return static_cast<TkwLayoutImageItem&>(*TkwCustomLayoutItemViewInfo::Item());
+  }
+};
+
+// The image's size fitted into an area by a fit mode, then centred in it.
+TRect FitImageBounds(const TRect& area, TSize image, graphics::TjmImageFitMode mode);
+
+class TkwLayoutSeparatorItemViewInfo : public TkwLayoutLabeledItemViewInfo {
+ public:
+  using TkwLayoutLabeledItemViewInfo::TkwLayoutLabeledItemViewInfo;
+  // The rectangle the line is drawn centred across.
+  const TRect& SeparatorBounds() const { return FSeparatorBounds; }
+  bool IsVertical() const;
+  void Calculate(const TRect& r) override;
+  void Print(std::ostream& out, int depth) const override;
+
+ protected:
+  int DoCalculateWidth(TkwLayoutCalcSizeType type) override;
+  int DoCalculateHeight(TkwLayoutCalcSizeType type) override;
+
+ private:
+  TRect FSeparatorBounds{};
+};
+
+class TkwLayoutGroupViewInfo : public TkwCustomLayoutItemViewInfo {
+ public:
+  TkwLayoutGroupViewInfo(TkwCustomLayoutGroup* group, TkwLayoutContainerViewInfo* container,
+                         TkwLayoutGroupViewInfo* parent);
+
+  TkwCustomLayoutGroup& Group() const { return static_cast<TkwCustomLayoutGroup&>(*Item()); }
+  int ItemViewInfoCount() const { return static_cast<int>(FItemViewInfos.size()); }
+  TkwCustomLayoutItemViewInfo* ItemViewInfo(int index) const { return FItemViewInfos[index].get(); }
+  int ItemOffset();
+  int ItemsAreaOffsetHorz();
+  int ItemsAreaOffsetVert();
+  const TRect& ItemsAreaBounds() const { return FItemsAreaBounds; }
+
+  // The children's summed or largest sizes inside the items area.
+  int GetItemsAreaWidth(TkwLayoutCalcSizeType type);
+  int GetItemsAreaHeight(TkwLayoutCalcSizeType type);
+
+  void Calculate(const TRect& r) override;
+  void Reset() override;
+  void ForEach(const std::function<void(TkwCustomLayoutItemViewInfo&)>& action) override;
+  void Print(std::ostream& out, int depth) const override;
+
+ protected:
+  int DoCalculateWidth(TkwLayoutCalcSizeType type) override;
+  int DoCalculateHeight(TkwLayoutCalcSizeType type) override;
+  TRect Padding() const override;
+  virtual bool IsRootViewInfo() const { return false; }
+
+ private:
+  bool IsHorizontal() const { return Group().LayoutDirection() == ldHorizontal; }
+  void CalculateOffsets();
+  int MajorItemsAreaSize(TkwLayoutCalcSizeType type);
+  int MinorItemsAreaSize(TkwLayoutCalcSizeType type);
+
+  std::vector<std::unique_ptr<TkwCustomLayoutItemViewInfo>> FItemViewInfos;
+  bool FOffsetsCalculated = false;
+  int FItemOffset = 0;
+  int FItemsAreaOffsetHorz = 0;
+  int FItemsAreaOffsetVert = 0;
+  TRect FItemsAreaBounds{};
+};
+
+class TkwLayoutRootViewInfo : public TkwLayoutGroupViewInfo {
+ public:
+  using TkwLayoutGroupViewInfo::TkwLayoutGroupViewInfo;
+
+ protected:
+  bool IsRootViewInfo() const override { return true; }
+};
+
+class TkwLayoutContainerViewInfo {
+ public:
+  explicit TkwLayoutContainerViewInfo(TkwLayoutContainer* container) : FContainer(container) {}
+
+  TkwLayoutContainer& Container() const { return *FContainer; }
+  // Recreating builds the view infos again from the items that take part.
+  void Calculate(bool recreate);
+  TkwLayoutGroupViewInfo* RootViewInfo() const { return FRootViewInfo.get(); }
+  TkwCustomLayoutItemViewInfo* FindItemViewInfo(const TkwCustomLayoutItem* item) const;
+  void Register(TkwCustomLayoutItemViewInfo* viewInfo) { FItemViewInfos[viewInfo->Item()] = viewInfo; }
+  const TRect& ContentBounds() const { return FContentBounds; }
+  bool IsValid() const { return FIsValid; }
+  // Every rectangle, one item a line, for comparing in tests and diagnostics.
+  void Print(std::ostream& out) const;
+
+ private:
+  TkwLayoutContainer* FContainer;
+  std::unique_ptr<TkwLayoutGroupViewInfo> FRootViewInfo;
+  std::map<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*> FItemViewInfos;
+  TRect FContentBounds{};
+  bool FIsValid = false;
+};
+
+}  // namespace layout

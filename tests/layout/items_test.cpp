@@ -1,0 +1,131 @@
+// What the labeled, separator and image items measure and where their content goes.
+#include "layout_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace layouttest {
+namespace {
+
+using graphics::TjmImageFitMode;
+
+TEST(ImageFitTest, ImageFittedIntoItsCell) {
+  struct Case {
+    const char* name;
+    TRect area;
+    TSize image;
+    TjmImageFitMode mode;
+    TRect expected;
+  } cases[] = {
+      {"fit keeps a smaller image, centred", {0, 0, 402, 193}, {302, 93}, TjmImageFitMode::ifmFit, {50, 50, 352, 143}},
+      {"fit shrinks proportionally", {0, 0, 151, 93}, {302, 93}, TjmImageFitMode::ifmFit, {0, 23, 151, 69}},
+      {"normal keeps the size", {0, 0, 151, 93}, {302, 93}, TjmImageFitMode::ifmNormal, {-75, 0, 227, 93}},
+      {"stretch takes the area", {10, 10, 110, 60}, {302, 93}, TjmImageFitMode::ifmStretch, {10, 10, 110, 60}},
+      {"proportional stretch enlarges", {0, 0, 604, 400}, {302, 93}, TjmImageFitMode::ifmProportionalStretch,
+       {0, 107, 604, 293}},
+      {"fill covers the area", {0, 0, 302, 186}, {302, 93}, TjmImageFitMode::ifmFill, {-151, 0, 453, 186}},
+      {"an empty image keeps its size", {0, 0, 100, 100}, {0, 0}, TjmImageFitMode::ifmStretch, {50, 50, 50, 50}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitImageBounds(c.area, c.image, c.mode), c.expected) << c.name;
+}
+
+class ItemsTest : public ::testing::Test {
+ protected:
+  ItemsTest() {
+    UseCaptionFont(container.GetDefaultFont());
+    root = platform::Create<TkwLayoutGroup>(form);
+    container.SetRoot(root);
+  }
+  ~ItemsTest() override { platform::Free(form); }
+
+  template <class T>
+  T* Add(TkwCustomLayoutGroup* parent) {
+    T* item = platform::Create<T>(form);
+    item->SetParent(parent);
+    return item;
+  }
+  static TSize SizeOf(TkwCustomLayoutItem* item) {
+    const TRect& r = item->ViewInfo()->Bounds();
+    return {r.right - r.left, r.bottom - r.top};
+  }
+
+  CountingContainer container;
+  platform::TComponent* form = platform::Create<platform::TComponent>(nullptr);
+  TkwLayoutGroup* root;
+};
+
+// Captions are one text line plus the pixel for the embossed disabled copy; ampersands mark the
+// accelerator and are not measured while it is shown.
+TEST_F(ItemsTest, CaptionsMeasureTheirText) {
+  root->SetAlignHorz(ahLeft);
+  auto* plain = Add<TkwLayoutLabeledItem>(root);
+  plain->SetAlignHorz(ahLeft);
+  plain->SetCaption(L"AB");
+  auto* accel = Add<TkwLayoutLabeledItem>(root);
+  accel->SetAlignHorz(ahLeft);
+  accel->SetCaption(L"A&B");
+  auto* literal = Add<TkwLayoutLabeledItem>(root);
+  literal->SetAlignHorz(ahLeft);
+  literal->SetCaption(L"A&B");
+  literal->CaptionOptions().SetShowAccelChar(false);
+  auto* twoLines = Add<TkwLayoutLabeledItem>(root);
+  twoLines->SetCaption(L"AB\r\nAB");
+  auto* empty = Add<TkwLayoutLabeledItem>(root);
+  empty->SetCaption(L"");
+
+  EXPECT_EQ(SizeOf(plain).cy, 16);
+  EXPECT_EQ(SizeOf(accel), SizeOf(plain));
+  EXPECT_GT(SizeOf(literal).cx, SizeOf(plain).cx);
+  EXPECT_EQ(SizeOf(twoLines).cy, 31);
+  EXPECT_EQ(SizeOf(empty).cy, 0);
+  EXPECT_EQ(empty->ViewInfo()->UsualWidth(), 0);
+}
+
+// Without caption a separator is 6 x 6: across a vertical group it stretches and lies
+// horizontally, in a horizontal group it stands upright.
+TEST_F(ItemsTest, SeparatorOrientationFollowsItsGroup) {
+  auto* row = HiddenGroup(form, root, ldHorizontal);
+  auto* tall = Add<TkwLayoutItem>(row);
+  tall->SetShowCaption(false);
+  tall->ControlOptions().SetOriginalHeight(40);
+  tall->ControlOptions().SetOriginalWidth(40);
+  auto* upright = Add<TkwLayoutSeparatorItem>(row);
+  auto* across = Add<TkwLayoutSeparatorItem>(root);
+
+  auto* uprightView = static_cast<TkwLayoutSeparatorItemViewInfo*>(upright->ViewInfo());
+  auto* acrossView = static_cast<TkwLayoutSeparatorItemViewInfo*>(across->ViewInfo());
+  EXPECT_TRUE(uprightView->IsVertical());
+  EXPECT_EQ(SizeOf(upright), (TSize{6, 44}));
+  EXPECT_FALSE(acrossView->IsVertical());
+  EXPECT_EQ(SizeOf(across).cy, 6);
+  EXPECT_EQ(SizeOf(across).cx, SizeOf(row).cx);
+
+  // A caption shown at the left keeps the line a pixel away from it.
+  across->SetCaption(L"Details");
+  across->SetShowCaption(true);
+  const TRect& caption = acrossView->CaptionViewInfo()->Bounds();
+  EXPECT_EQ(acrossView->SeparatorBounds().left, caption.right + 1);
+  EXPECT_EQ(acrossView->SeparatorBounds().right, acrossView->Bounds().right);
+}
+
+TEST_F(ItemsTest, ImageItemIsItsImagesSize) {
+  auto* image = Add<TkwLayoutImageItem>(root);
+  image->SetShowCaption(false);
+  image->SetAlignHorz(ahLeft);
+  EXPECT_EQ(SizeOf(image), (TSize{0, 0}));
+  platform::TBitmap bitmap(60, 30, platform::TPixelFormat::pf32bit);
+  graphics::TkwSmartGlyph glyph;
+  glyph.Assign(bitmap);
+  glyph.SetSourceDPI(192);  // made for twice the DPI: half the size here
+  image->SetImage(glyph);
+  EXPECT_EQ(SizeOf(image), (TSize{30, 15}));
+
+  // A shown caption lies left of the image, the element offset away.
+  image->SetShowCaption(true);
+  auto* view = static_cast<TkwLayoutImageItemViewInfo*>(image->ViewInfo());
+  const TRect& caption = view->CaptionViewInfo()->Bounds();
+  EXPECT_EQ(view->CellAreaBounds().left, caption.right + 5);
+  EXPECT_EQ(view->ImageBounds().right - view->ImageBounds().left, 30);
+}
+
+}  // namespace
+}  // namespace layouttest

@@ -65,12 +65,15 @@ class TjmButtonViewInfo {
   std::unique_ptr<platform::TFont> FFont;
 };
 
-class TjmCustomButton : public platform::TCustomButton, public graphics::IkwScaleFactor {
+class TjmCustomButton : public platform::TCustomButton,
+                        public graphics::IkwScaleFactor,
+                        public lookandfeel::IjmLookAndFeelContainer {
  public:
   explicit TjmCustomButton(platform::TComponent* owner);
   ~TjmCustomButton() override;
 
   lookandfeel::TjmLookAndFeel& LookAndFeel() { return *FLookAndFeel; }
+  lookandfeel::TjmLookAndFeel* LookAndFeelOf() override { return FLookAndFeel.get(); }
   graphics::TkwScaleFactor* GetScaleFactor() override { return FScaleFactor.get(); }
   TjmButtonInternalStates InternalStates() const { return FInternalStates; }
   bool HasInternalState(TjmButtonInternalState state) const { return (FInternalStates >> state) & 1u; }

@@ -147,7 +147,8 @@ class TjmContainerViewInfo {
 };
 
 // A bordered windowed control with state styles; it never lets the control base draw a border.
-class TjmContainer : public controls::TjmControl {
+// A host that gives its controls a master look-and-feel reaches the base style's one.
+class TjmContainer : public controls::TjmControl, public lookandfeel::IjmLookAndFeelContainer {
  public:
   explicit TjmContainer(platform::TComponent* owner);
   ~TjmContainer() override;
@@ -159,6 +160,7 @@ class TjmContainer : public controls::TjmControl {
   TjmContainerStyle& StyleHot() { return (*FStyles)[csHotTrack]; }
   TjmContainerStyle& InternalStyle(TjmContainerStateItem state) { return (*FStyles)[state]; }
   TjmContainerViewInfo& ViewInfo() { return *FViewInfo; }
+  lookandfeel::TjmLookAndFeel* LookAndFeelOf() override { return &Style().LookAndFeel(); }
   // The view info exists once construction is complete.
   bool HasViewInfo() const { return FViewInfo != nullptr; }
 

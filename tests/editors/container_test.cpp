@@ -40,6 +40,21 @@ TEST(ContainerStyleTest, UnassignedValuesComeFromTheBaseStyleTheStateAndTheLookA
   platform::Free(bar);
 }
 
+TEST(ContainerStyleTest, AMasterLookAndFeelGivenToTheControlReachesTheBaseStyle) {
+  auto* bar = platform::Create<TjmProgressBar>(nullptr);
+  lookandfeel::TjmLookAndFeel master;
+  master.SetKind(lookandfeel::lfFlat);
+  master.SetNativeStyle(false);
+  lookandfeel::TjmRootLookAndFeel::SetControlLookAndFeel(bar, &master);
+  EXPECT_EQ(bar->Style().BorderStyle(), lookandfeel::cbsFlat);
+  EXPECT_EQ(bar->LookAndFeel().Painter(), bar->Style().LookAndFeel().Painter());
+  master.SetKind(lookandfeel::lfStandard);
+  EXPECT_EQ(bar->Style().BorderStyle(), lookandfeel::cbs3D);
+  EXPECT_EQ(bar->Style().LookAndFeel().Painter()->LookAndFeelStyle(), lookandfeel::lfsStandard);
+  lookandfeel::TjmRootLookAndFeel::SetControlLookAndFeel(bar, nullptr);
+  platform::Free(bar);
+}
+
 TEST(ContainerStyleTest, ChangesInsideAnUpdateBracketNotifyOnceAtTheEnd) {
   auto* bar = platform::Create<TjmProgressBar>(nullptr);
   int changes = 0;

@@ -169,8 +169,6 @@ void TjmCustomButton::SetShowFocusRect(bool value) {
   Invalidate();
 }
 
-bool TjmCustomButton::CanFocus() const { return TCustomButton::CanFocus(); }
-
 platform::TSize TjmCustomButton::GetOptimalSize() {
   graphics::TjmCanvas& canvas = *graphics::jmMeasureCanvas();
   platform::String caption = Text();

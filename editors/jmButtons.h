@@ -83,7 +83,6 @@ class TjmCustomButton : public platform::TCustomButton,
   // The state of the last drawing.
   TjmButtonState DrawnState() const { return FViewInfo->State; }
 
-  bool CanFocus() const override;
   // Caption width plus three "R", and 14/8 of the text height, in the button's font.
   platform::TSize GetOptimalSize();
   void ChangeScale(int m, int d, bool isDpiChange) override;

@@ -99,6 +99,7 @@ class TjmCustomEdit : public TjmContainer {
   void AfterConstruction() override;
 
   TjmCustomEditProperties& Properties() { return *FProperties; }
+  const TjmCustomEditProperties& Properties() const { return *FProperties; }
   TjmCustomEditViewInfo& ViewInfo() { return static_cast<TjmCustomEditViewInfo&>(TjmContainer::ViewInfo()); }
   bool Transparent() const { return FTransparentEdit; }
   void SetTransparent(bool value);
@@ -119,7 +120,7 @@ class TjmCustomEdit : public TjmContainer {
   virtual bool CanAutoWidth() const { return false; }
   virtual bool CanAutoHeight() const { return false; }
   // The extra room the editor type adds to the border extent (width, height).
-  virtual platform::TSize EditorTypeExtent() const { return {0, 0}; }
+  virtual platform::TSize EditorTypeExtent() { return {0, 0}; }
   virtual void PropertiesChanged();
   void CalculateViewInfo(bool mouseInside, bool isMouseEvent) override;
 

@@ -270,16 +270,13 @@ std::unique_ptr<TjmContainerViewInfo> TjmCustomProgressBar::CreateViewInfo() {
   return std::make_unique<TjmCustomProgressBarViewInfo>();
 }
 
-bool TjmCustomProgressBar::CanAutoWidth() const {
-  return const_cast<TjmCustomProgressBar*>(this)->Properties().Orientation() == jmorVertical;
-}
+bool TjmCustomProgressBar::CanAutoWidth() const { return Properties().Orientation() == jmorVertical; }
 
 bool TjmCustomProgressBar::CanAutoHeight() const { return !CanAutoWidth(); }
 
-platform::TSize TjmCustomProgressBar::EditorTypeExtent() const {
+platform::TSize TjmCustomProgressBar::EditorTypeExtent() {
   // One text line, measured whatever ShowText says: the text-metric height plus 1 above and 3 below.
-  auto* self = const_cast<TjmCustomProgressBar*>(this);
-  const int line = graphics::jmMeasureCanvas()->FontHeight(self->Font()) + 4;
+  const int line = graphics::jmMeasureCanvas()->FontHeight(Font()) + 4;
   return CanAutoWidth() ? platform::TSize{line, 0} : platform::TSize{0, line};
 }
 

@@ -144,6 +144,9 @@ class TjmCustomProgressBar : public TjmCustomEdit {
   TjmCustomProgressBarProperties& Properties() {
     return static_cast<TjmCustomProgressBarProperties&>(TjmCustomEdit::Properties());
   }
+  const TjmCustomProgressBarProperties& Properties() const {
+    return static_cast<const TjmCustomProgressBarProperties&>(TjmCustomEdit::Properties());
+  }
   TjmCustomProgressBarViewInfo& ViewInfo() {
     return static_cast<TjmCustomProgressBarViewInfo&>(TjmContainer::ViewInfo());
   }
@@ -163,7 +166,7 @@ class TjmCustomProgressBar : public TjmCustomEdit {
   std::unique_ptr<TjmContainerViewInfo> CreateViewInfo() override;
   bool CanAutoWidth() const override;
   bool CanAutoHeight() const override;
-  platform::TSize EditorTypeExtent() const override;
+  platform::TSize EditorTypeExtent() override;
   void PropertiesChanged() override;
   bool NeedsFocus() const override { return false; }
   bool ViewNeedsRepaint() override { return ViewInfo().IsBoundsChanged || (ViewInfo().ShowText && !ViewInfo().Text.empty()); }

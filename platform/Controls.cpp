@@ -12,11 +12,24 @@ void EraseFrom(std::vector<TComponent*>& list, TComponent* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
-void RegisterControlClass(const TCreateParams& params, WNDPROC windowProc) {
+// Registers the class once; returns the window procedure of the system class it extends, if any.
+WNDPROC RegisterControlClass(const TCreateParams& params, WNDPROC windowProc) {
+  WNDCLASSEXW system{};
+  system.cbSize = sizeof system;
+  const bool superclass = !params.SystemClassName.empty() &&
+                          GetClassInfoExW(nullptr, params.SystemClassName.c_str(), &system);
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof existing;
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (GetClassInfoExW(instance, params.WinClassName.c_str(), &existing)) return;
+  if (GetClassInfoExW(instance, params.WinClassName.c_str(), &existing)) return superclass ? system.lpfnWndProc : nullptr;
+  if (superclass) {
+    WNDCLASSEXW wc = system;
+    wc.lpfnWndProc = windowProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = params.WinClassName.c_str();
+    RegisterClassExW(&wc);
+    return system.lpfnWndProc;
+  }
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;
@@ -26,6 +39,7 @@ void RegisterControlClass(const TCreateParams& params, WNDPROC windowProc) {
   wc.hbrBackground = params.Background;
   wc.lpszClassName = params.WinClassName.c_str();
   RegisterClassExW(&wc);
+  return nullptr;
 }
 
 }  // namespace
@@ -267,7 +281,7 @@ void TWinControl::CreateHandle() {
 void TWinControl::CreateWnd() {
   TCreateParams params;
   CreateParams(params);
-  RegisterControlClass(params, &TWinControl::StaticWndProc);
+  defaultProc_ = RegisterControlClass(params, &TWinControl::StaticWndProc);
   // WM_NCCREATE stores the object and the handle, so the first messages reach WndProc already.
   CreateWindowExW(params.ExStyle, params.WinClassName.c_str(), Text().c_str(), params.Style, Left(), Top(),
                   Width(), Height(), ParentHandle(), nullptr, GetModuleHandleW(nullptr), this);
@@ -336,7 +350,17 @@ void TWinControl::TrackMouse() {
 }
 
 LRESULT TWinControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
-  return handle_ != nullptr ? DefWindowProcW(handle_, message, wParam, lParam) : 0;
+  if (handle_ == nullptr) return 0;
+  if (defaultProc_ != nullptr) return CallWindowProcW(defaultProc_, handle_, message, wParam, lParam);
+  return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+TWinControl* TWinControl::FindChildControl(HWND window) const {
+  if (window == nullptr) return nullptr;
+  for (TControl* child : controls_)
+    if (auto* windowed = dynamic_cast<TWinControl*>(child); windowed != nullptr && windowed->handle_ == window)
+      return windowed;
+  return nullptr;
 }
 
 LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -393,6 +417,14 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONUP:
       MouseUp(TMouseButton::mbMiddle, p);
       return 0;
+    case WM_COMMAND:
+      if (TWinControl* child = FindChildControl(reinterpret_cast<HWND>(lParam)))
+        return child->Perform(CN_COMMAND, wParam, lParam);
+      return DefaultHandler(message, wParam, lParam);
+    case WM_DRAWITEM:
+      if (TWinControl* child = FindChildControl(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem))
+        return child->Perform(CN_DRAWITEM, wParam, lParam);
+      return DefaultHandler(message, wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       Perform(CM_FOCUSCHANGED, message == WM_SETFOCUS);

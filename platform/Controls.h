@@ -83,6 +83,10 @@ enum : UINT {
   CM_MOUSEENTER,
   CM_MOUSELEAVE,
   CM_INVALIDATE = CM_BASE + 37,
+  // Notifications of a child window, sent back to the child's own control.
+  CN_BASE = 0xBC00,
+  CN_COMMAND = CN_BASE + WM_COMMAND,
+  CN_DRAWITEM = CN_BASE + WM_DRAWITEM,
 };
 
 enum TControlStyleFlag : unsigned {
@@ -101,6 +105,8 @@ struct TCreateParams {
   DWORD ExStyle = 0;
   String WinClassName;
   HBRUSH Background = nullptr;
+  // When set, WinClassName is registered as a superclass of this system class.
+  String SystemClassName;
 };
 
 class TControl : public TComponent {
@@ -217,6 +223,8 @@ class TWinControl : public TControl {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
   bool MouseInClient() const { return mouseTracked_; }
+  // The control among the children whose window is `window`, or null.
+  TWinControl* FindChildControl(HWND window) const;
 
  private:
   friend class TControl;
@@ -227,6 +235,7 @@ class TWinControl : public TControl {
 
   HWND handle_ = nullptr;
   HWND parentWindow_ = nullptr;
+  WNDPROC defaultProc_ = nullptr;
   std::vector<TControl*> controls_;
   bool tabStop_ = false;
   bool doubleBuffered_ = false;

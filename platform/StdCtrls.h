@@ -1,0 +1,25 @@
+// The push button: a control over the system's button window, with the click notification
+// turned into Click and OnClick.
+#pragma once
+
+#include "Controls.h"
+
+#include <functional>
+
+namespace platform {
+
+class TCustomButton : public TWinControl {
+ public:
+  explicit TCustomButton(TComponent* owner);
+
+  // Runs OnClick.
+  virtual void Click();
+
+  std::function<void(TCustomButton* sender)> OnClick;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,200 @@
+// The button in a real window, driven by real mouse input: hover, press, click, a double click,
+// a press released outside, disabling from inside OnClick, and every drawing state painted by the
+// painter of its look-and-feel.
+#include "editors/jmButtons.h"
+#include "lookandfeel/kwThemeManager.h"
+
+#include "editors_test_support.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace editors;
+
+// Pumps until the condition holds or two seconds have passed.
+bool PumpUntil(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    PumpMessages();
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
+
+void SendMouse(DWORD flags, int x = 0, int y = 0) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  if (flags & MOUSEEVENTF_MOVE) {
+    input.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
+  }
+  SendInput(1, &input, sizeof input);
+}
+
+class ButtonTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SendMouse(MOUSEEVENTF_MOVE, 0, 0);
+    PumpMessages();
+  }
+
+  TjmButton* NewButton(bool nativeStyle) {
+    auto* button = platform::Create<TjmButton>(host_);
+    button->LookAndFeel().SetKind(lookandfeel::lfStandard);
+    button->LookAndFeel().SetNativeStyle(nativeStyle);
+    button->SetText(L"Cancel");
+    button->SetBounds(20, 20, 100, 25);
+    button->OnClick = [this](platform::TCustomButton*) { ++clicks_; };
+    button->SetParent(host_);
+    PumpMessages();
+    return button;
+  }
+
+  // A point of the button (or beside it) on the screen.
+  static POINT ScreenPoint(TjmButton& button, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(button.Handle(), &p);
+    return p;
+  }
+  static void MoveTo(TjmButton& button, int x, int y) {
+    const POINT p = ScreenPoint(button, x, y);
+    SendMouse(MOUSEEVENTF_MOVE, p.x, p.y);
+  }
+
+  // The painter's button alone in the state over the parent's colour, compared with the window
+  // outside the caption.
+  static void ExpectPaintedByThePainter(TjmButton& button, TjmButtonState state) {
+    SCOPED_TRACE(testing::Message() << "state " << state);
+    button.Invalidate();
+    auto shown = Capture(button);
+    ASSERT_EQ(button.DrawnState(), state);
+    DibSurface reference(100, 25, DibColor(platform::clBtnFace));
+    platform::TCanvas canvas;
+    canvas.SetHandle(reference.DC());
+    graphics::TjmCanvas jmCanvas(&canvas);
+    lookandfeel::TjmCustomLookAndFeelPainter* painter = button.LookAndFeel().Painter();
+    painter->DrawScaledButton(jmCanvas, platform::Rect(0, 0, 100, 25), state, button.ViewInfo().Default,
+                              button.GetScaleFactor());
+    if (button.Focused())
+      jmCanvas.DrawFocusRect(
+          painter->ScaledButtonFocusRect(jmCanvas, platform::Rect(0, 0, 100, 25), button.GetScaleFactor()));
+    canvas.SetHandle(nullptr);
+    const TRect caption = graphics::RectInflate(button.ViewInfo().CaptionRect, 0, 0, 1, 1);
+    int differences = 0;
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (!PtInRect(&caption, {x, y}) && shown->Rgb(x, y) != reference.Rgb(x, y)) ++differences;
+    EXPECT_EQ(differences, 0);
+  }
+
+  int clicks_ = 0;
+};
+
+TEST_F(ButtonTest, HoverPressAndClickOnce) {
+  const bool native = lookandfeel::AreVisualStylesAvailable(lookandfeel::totButton);
+  TjmButton* button = NewButton(native);
+  ExpectPaintedByThePainter(*button, lookandfeel::jmbsNormal);
+
+  MoveTo(*button, 50, 12);
+  ASSERT_TRUE(PumpUntil([&] { return button->HasInternalState(bisHot); }));
+  // Only painters that track the mouse show the hot state.
+  ExpectPaintedByThePainter(*button, native ? lookandfeel::jmbsHot : lookandfeel::jmbsNormal);
+
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(PumpUntil([&] { return button->HasInternalState(bisPressed); }));
+  ExpectPaintedByThePainter(*button, lookandfeel::jmbsPressed);
+  EXPECT_EQ(clicks_, 0);
+
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(PumpUntil([&] { return clicks_ == 1; }));
+  PumpUntil([] { return false; });
+  EXPECT_EQ(clicks_, 1);
+  EXPECT_FALSE(button->HasInternalState(bisPressed));
+
+  MoveTo(*button, 200, 100);
+  EXPECT_TRUE(PumpUntil([&] { return !button->HasInternalState(bisHot); }));
+  platform::Free(button);
+}
+
+TEST_F(ButtonTest, ADoubleClickClicksTwiceAndAPressReleasedOutsideNever) {
+  TjmButton* button = NewButton(false);
+  MoveTo(*button, 50, 12);
+  ASSERT_TRUE(PumpUntil([&] { return button->HasInternalState(bisHot); }));
+  for (DWORD flags : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP})
+    SendMouse(flags);
+  EXPECT_TRUE(PumpUntil([&] { return clicks_ == 2; }));
+
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(PumpUntil([&] { return button->HasInternalState(bisPressed); }));
+  MoveTo(*button, 200, 100);
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  PumpUntil([&] { return !button->HasInternalState(bisPressed); });
+  PumpUntil([] { return false; });
+  EXPECT_EQ(clicks_, 2);
+  platform::Free(button);
+}
+
+TEST_F(ButtonTest, DisabledFromInsideItsOwnClickItDrawsDisabledAndTakesNoFurtherClicks) {
+  for (bool native : {false, true}) {
+    if (native && !lookandfeel::AreVisualStylesAvailable(lookandfeel::totButton)) continue;
+    SCOPED_TRACE(native ? "native" : "standard");
+    clicks_ = 0;
+    TjmButton* button = NewButton(native);
+    button->OnClick = [&](platform::TCustomButton* sender) {
+      ++clicks_;
+      sender->SetEnabled(false);
+    };
+    MoveTo(*button, 50, 12);
+    ASSERT_TRUE(PumpUntil([&] { return button->HasInternalState(bisHot); }));
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(PumpUntil([&] { return clicks_ == 1; }));
+    ExpectPaintedByThePainter(*button, lookandfeel::jmbsDisabled);
+
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    PumpUntil([] { return false; });
+    EXPECT_EQ(clicks_, 1);
+
+    if (!native) {
+      // The Standard painter embosses the disabled caption: shadow colour with a highlight copy.
+      auto shown = Capture(*button);
+      const TRect caption = button->ViewInfo().CaptionRect;
+      int shadow = 0;
+      int highlight = 0;
+      for (int y = caption.top; y <= caption.bottom; ++y)
+        for (int x = caption.left; x <= caption.right; ++x) {
+          shadow += shown->Rgb(x, y) == DibColor(platform::clBtnShadow);
+          highlight += shown->Rgb(x, y) == DibColor(platform::clBtnHighlight);
+        }
+      EXPECT_GT(shadow, 0);
+      EXPECT_GT(highlight, 0);
+    }
+    MoveTo(*button, 200, 100);
+    PumpMessages();
+    platform::Free(button);
+  }
+}
+
+TEST_F(ButtonTest, TheCaptionIsCentredInTheDefaultContentRectangle) {
+  TjmButton* button = NewButton(false);
+  button->Invalidate();
+  button->Update();
+  const TjmButtonViewInfo& info = button->ViewInfo();
+  // The Standard painter's default border is 3 pixels: the content is (3, 3, 97, 22).
+  EXPECT_EQ(info.CaptionRect.top, 3 + (19 - platform::RectHeight(info.CaptionRect) - 1) / 2);
+  EXPECT_EQ(info.CaptionRect.left, 3 + (94 - platform::RectWidth(info.CaptionRect)) / 2);
+  const platform::TSize optimal = button->GetOptimalSize();
+  EXPECT_GT(optimal.cx, 0);
+  EXPECT_EQ(optimal.cy, MulDiv(graphics::jmMeasureCanvas()->FontHeight(button->Font()), 14, 8));
+  platform::Free(button);
+}
+
+}  // namespace

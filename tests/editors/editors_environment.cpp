@@ -1,0 +1,29 @@
+// The application object and the graphics and look-and-feel modules start before the first test
+// and stop after the last.
+#include "graphics/GraphicsModule.h"
+#include "lookandfeel/LookAndFeelModule.h"
+#include "platform/Forms.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ControlsEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    platform::Application.Initialize();
+    graphics::InitializeModule();
+    lookandfeel::InitializeModule();
+  }
+  void TearDown() override {
+    lookandfeel::FinalizeModule();
+    graphics::FinalizeModule();
+  }
+};
+
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ControlsEnvironment);
+
+}  // namespace

@@ -14,6 +14,8 @@ want compare imagemagick
 [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
 # Wine's own fonts: text in the tests' windows and pixel tests is drawn with them.
 [ -d /usr/share/wine/fonts ] || need+=(fonts-wine)
+# The layout tests measure captions with DejaVu Sans, whose metrics match the window font's.
+[ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || need+=(fonts-dejavu-core)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 # libFuzzer and the sanitizer runtimes of clang.
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)

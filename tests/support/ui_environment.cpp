@@ -1,5 +1,5 @@
-// The application object and the graphics and look-and-feel modules start before the first test
-// and stop after the last.
+// For test programs with windows: the application object and the graphics and look-and-feel
+// modules start before the first test and stop after the last.
 #include "graphics/GraphicsModule.h"
 #include "lookandfeel/LookAndFeelModule.h"
 #include "platform/Forms.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-class ControlsEnvironment : public ::testing::Environment {
+class UiEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -24,6 +24,6 @@ class ControlsEnvironment : public ::testing::Environment {
   }
 };
 
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new ControlsEnvironment);
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new UiEnvironment);
 
 }  // namespace

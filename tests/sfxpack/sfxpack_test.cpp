@@ -1,6 +1,8 @@
 // The package builder run in-process on synthetic stubs in a scratch folder.
+#include "Files.h"
 #include "Progress.h"
 #include "Sfxpack.h"
+#include "Text.h"
 #include "sfx/PayloadFormat.h"
 #include "tests/support/synthetic_package.h"
 
@@ -178,7 +180,7 @@ TEST_F(Sfxpack, RefusesNamesWindowsCannotHold) {
       const Result r = Create({inDirectory ? P("in") : (Path("in") / name).string()});
       EXPECT_EQ(r.code, 1) << name;
       EXPECT_EQ(r.err.rfind("sfxpack: error: ", 0), 0u) << name;
-      EXPECT_NE(r.err.find(name), std::string::npos) << name << r.err;
+      EXPECT_NE(r.err.find(sfxpack::EscapeControls(name)), std::string::npos) << name << r.err;
       EXPECT_FALSE(fs::exists(Path("pkg.exe"))) << name;
     }
   }
@@ -304,6 +306,151 @@ TEST_F(Sfxpack, BadPackagesAreRefusedByVerifyAndExtract) {
   }
   WriteFile(Path("good.exe"), good);
   EXPECT_EQ(Run({"verify", P("good.exe")}).code, 0) << "Setup matches without regard to case";
+}
+
+TEST_F(Sfxpack, ExtractNeverWritesThroughASymbolicLink) {
+  WriteFile(Path("outside/secret.txt"), "keep");
+  const std::vector<std::uint8_t> p =
+      MakePayload({{u"first.txt", "1"}, {u"a.txt", "evil"}, {u"sub\\b.txt", "evil"}, {u"config.txt", ""}});
+  WriteFile(Path("pkg.exe"), stubImage_ + std::string(p.begin(), p.end()));
+  struct Case {
+    const char* what;
+    std::string link;
+    fs::path to;
+  } cases[] = {
+      {"a link to a file outside", "a.txt", Path("outside/secret.txt")},
+      {"a link to a folder outside", "sub", Path("outside")},
+      {"a dangling link", "a.txt", Path("outside/new.txt")},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(Path("out"));
+    fs::create_symlink(c.to, Path("out") / c.link);
+    const Result r = Run({"extract", P("pkg.exe"), P("out")});
+    EXPECT_EQ(r.code, 1) << c.what;
+    EXPECT_NE(r.err.find("refusing to write through the symbolic link \"" + P("out/" + c.link) + "\""),
+              std::string::npos)
+        << c.what << ": " << r.err;
+    EXPECT_FALSE(fs::exists(Path("out/first.txt"))) << c.what << ": nothing is written";
+    EXPECT_EQ(ReadFile(Path("outside/secret.txt")), "keep") << c.what;
+    EXPECT_FALSE(fs::exists(Path("outside/new.txt"))) << c.what;
+    EXPECT_FALSE(fs::exists(Path("outside/b.txt"))) << c.what;
+    fs::remove_all(Path("out"));
+  }
+  // A plain file in the way is replaced, and a hard link to it elsewhere keeps its bytes.
+  WriteFile(Path("out/a.txt"), "old");
+  fs::create_hard_link(Path("out/a.txt"), Path("outside/hard.txt"));
+  ASSERT_EQ(Run({"extract", P("pkg.exe"), P("out")}).code, 0);
+  EXPECT_EQ(ReadFile(Path("out/a.txt")), "evil");
+  EXPECT_EQ(ReadFile(Path("outside/hard.txt")), "old");
+}
+
+TEST_F(Sfxpack, NewFilesAreCreatedNeverOpened) {
+  WriteFile(Path("outside/secret.txt"), "keep");
+  fs::create_symlink(Path("outside/secret.txt"), Path("link"));
+  fs::create_symlink(Path("outside/none.txt"), Path("dangling"));
+  WriteFile(Path("plain"), "old");
+  for (const char* name : {"link", "dangling", "plain"}) {
+    try {
+      sfxpack::NewFile file(Path(name));
+      ADD_FAILURE() << name << ": created over an existing name";
+    } catch (const sfxpack::Failure& e) {
+      EXPECT_NE(std::string(e.what()).find("cannot create \"" + P(name) + "\""), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(ReadFile(Path("outside/secret.txt")), "keep");
+  EXPECT_FALSE(fs::exists(Path("outside/none.txt")));
+  EXPECT_EQ(ReadFile(Path("plain")), "old") << "and not removed either";
+  {
+    sfxpack::NewFile file(Path("new"));
+    file.Stream() << std::string(100000, 'n');
+    file.Close();
+  }
+  EXPECT_EQ(ReadFile(Path("new")), std::string(100000, 'n'));
+  { sfxpack::NewFile unfinished(Path("unfinished")); }
+  EXPECT_FALSE(fs::exists(Path("unfinished"))) << "a file not closed is removed";
+}
+
+TEST_F(Sfxpack, ListAndVerifyEscapeControlCharactersFromThePackage) {
+  const std::vector<std::uint8_t> p = MakePayload(
+      {{u"red\x1b[31m.txt", "x"}, {u"csi\u009b2J.txt", "x"}, {u"config.txt", "Title=\x1b]0;owned\x07\r\nSetup=a\x7f"}});
+  WriteFile(Path("pkg.exe"), stubImage_ + std::string(p.begin(), p.end()));
+  const Result listed = Run({"list", P("pkg.exe")});
+  EXPECT_EQ(listed.code, 0);
+  EXPECT_NE(listed.out.find("  red\\x1B[31m.txt\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("  csi\\u009B2J.txt\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("  Title=\\x1B]0;owned\\x07\n  Setup=a\\x7F\n"), std::string::npos) << listed.out;
+  const Result verified = Run({"verify", P("pkg.exe")});
+  EXPECT_EQ(verified.code, 1);
+  EXPECT_NE(verified.err.find("red\\x1B[31m.txt"), std::string::npos) << verified.err;
+  for (const std::string& text : {listed.out, listed.err, verified.out, verified.err}) {
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xC2\x9B"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x07'), std::string::npos) << text;
+  }
+}
+
+// The synthetic stub is PE32+ with its headers at 0x80: the optional header starts at 0x98.
+constexpr std::size_t kChecksum = 0x98 + 64, kDirectoryCount = 0x98 + 108, kSecurity = 0x98 + 112 + 8 * 4;
+
+std::uint32_t Get32(const std::string& b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
+                                    static_cast<unsigned char>(b[at + 2]) << 16 |
+                                    static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+}
+
+void Set32(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// Signs as signing tools do, as far as the format goes: the table at the end, 8-byte aligned.
+std::string Signed(std::string image, std::uint32_t tableAt) {
+  image.resize(tableAt, '\0');
+  Set32(image, kDirectoryCount, 16);
+  Set32(image, kChecksum, 0x1234);
+  Set32(image, kSecurity, tableAt);
+  Set32(image, kSecurity + 4, 24);
+  return image + std::string(24, 'C');
+}
+
+TEST_F(Sfxpack, ASignedStubLeavesNoSignatureEntryInThePackage) {
+  WriteFile(Path("signed-stub.exe"), Signed(stubImage_, static_cast<std::uint32_t>(stubImage_.size())));
+  WriteFile(Path("a.txt"), "a");
+  ASSERT_EQ(Run({"create", "-o", P("pkg.exe"), "--stub", P("signed-stub.exe"), P("a.txt")}).code, 0);
+  const std::string package = ReadFile(Path("pkg.exe"));
+  EXPECT_EQ(Get32(package, kSecurity), 0u);
+  EXPECT_EQ(Get32(package, kSecurity + 4), 0u);
+  EXPECT_EQ(Get32(package, kChecksum), 0u);
+  EXPECT_EQ(package.find("CCCC"), std::string::npos) << "the stub's certificate is dropped";
+  const Result verified = Run({"verify", P("pkg.exe")});
+  EXPECT_EQ(verified.code, 0) << verified.err;
+  EXPECT_NE(verified.out.find(P("pkg.exe") + ": not signed\n"), std::string::npos) << verified.out;
+}
+
+TEST_F(Sfxpack, VerifyTellsWhetherTheSignatureCoversThePayload) {
+  WriteFile(Path("a.txt"), "abc");
+  ASSERT_EQ(Create({P("a.txt")}).code, 0);
+  const std::string package = ReadFile(Path("pkg.exe"));
+  const auto end = static_cast<std::uint32_t>(package.size());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool good;
+    const char* says;
+  } cases[] = {
+      {"signed after create", Signed(package, (end + 7) / 8 * 8), true,
+       "signed (Authenticode); the signature lies behind the payload and covers it"},
+      {"an entry left pointing into the payload", Signed(package, end - 2).substr(0, end), false,
+       "signed (Authenticode), but the signature is damaged"},
+      {"a table past the end of the file", Signed(package, end).substr(0, end + 4), false,
+       "signed (Authenticode), but the signature is damaged"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Path("signed.exe"), c.bytes);
+    const Result r = Run({"verify", P("signed.exe")});
+    EXPECT_EQ(r.code, c.good ? 0 : 1) << c.what << ": " << r.err;
+    EXPECT_NE(r.out.find(P("signed.exe") + ": " + c.says + "\n"), std::string::npos) << c.what << ": " << r.out;
+    if (!c.good) EXPECT_NE(r.err.find("sign the package after creating it"), std::string::npos) << r.err;
+  }
 }
 
 TEST(Progress, OnlyForLargeTotalsOnATerminal) {

@@ -1,6 +1,8 @@
 // Where a command writes: results to `out`, warnings, errors and progress to `err`.
 #pragma once
 
+#include "Text.h"
+
 #include <ostream>
 #include <string>
 
@@ -11,8 +13,9 @@ struct Console {
   std::ostream& err;
   bool terminal = false;  // err is a terminal: show progress
 
-  void Warn(const std::string& text) const { err << "sfxpack: warning: " << text << '\n'; }
-  void Error(const std::string& text) const { err << "sfxpack: error: " << text << '\n'; }
+  // Messages quote names and lines from packages: they are escaped for the terminal.
+  void Warn(const std::string& text) const { err << "sfxpack: warning: " << EscapeControls(text) << '\n'; }
+  void Error(const std::string& text) const { err << "sfxpack: error: " << EscapeControls(text) << '\n'; }
   std::ostream* ProgressStream() const { return terminal ? &err : nullptr; }
 };
 

@@ -1,8 +1,119 @@
 #include "Files.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <streambuf>
+#include <vector>
+
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace sfxpack {
+namespace {
+
+#ifdef _WIN32
+// _O_EXCL fails on any existing name, a link included: the exclusive create is what keeps a
+// link from being followed here.
+int CreateNew(const std::filesystem::path& path) {
+  return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+int WriteSome(int fd, const char* data, std::size_t count) {
+  return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(count, 1u << 30)));
+}
+int CloseFile(int fd) { return _close(fd); }
+#else
+int CreateNew(const std::filesystem::path& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+ssize_t WriteSome(int fd, const char* data, std::size_t count) { return write(fd, data, count); }
+int CloseFile(int fd) { return close(fd); }
+#endif
+
+}  // namespace
+
+// Writes to a file descriptor in blocks; a failed write makes the stream bad.
+class NewFile::Buffer : public std::streambuf {
+ public:
+  explicit Buffer(int fd) : fd_(fd), block_(1 << 16) { setp(block_.data(), block_.data() + block_.size()); }
+  ~Buffer() override {
+    if (fd_ >= 0) CloseFile(fd_);
+  }
+  bool Close() {
+    const bool flushed = Flush();
+    const bool closed = CloseFile(fd_) == 0;
+    fd_ = -1;
+    return flushed && closed;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Flush()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* data, std::streamsize count) override {
+    if (count >= static_cast<std::streamsize>(block_.size())) {
+      if (!Flush() || !WriteAll(data, static_cast<std::size_t>(count))) return 0;
+      return count;
+    }
+    return std::streambuf::xsputn(data, count);
+  }
+  int sync() override { return Flush() ? 0 : -1; }
+
+ private:
+  bool Flush() {
+    const bool written = WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(block_.data(), block_.data() + block_.size());
+    return written;
+  }
+  bool WriteAll(const char* data, std::size_t count) {
+    while (count > 0) {
+      const auto n = WriteSome(fd_, data, count);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      count -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  int fd_;
+  std::vector<char> block_;
+};
+
+NewFile::NewFile(const std::filesystem::path& path) : path_(path), stream_(nullptr) {
+  const int fd = CreateNew(path);
+  if (fd < 0) {
+    const int error = errno;
+    path_.clear();  // not ours: never removed
+    throw Failure("cannot create " + Quoted(path) + ": " + std::strerror(error));
+  }
+  buffer_ = std::make_unique<Buffer>(fd);
+  stream_.rdbuf(buffer_.get());
+}
+
+NewFile::~NewFile() {
+  if (path_.empty()) return;
+  buffer_.reset();
+  std::error_code ignored;
+  std::filesystem::remove(path_, ignored);
+}
+
+void NewFile::Close() {
+  const bool good = static_cast<bool>(stream_) && buffer_->Close();
+  if (!good) throw Failure("cannot write " + Quoted(path_));
+  path_.clear();
+}
 
 std::filesystem::path PathFromUtf8(const std::string& text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));

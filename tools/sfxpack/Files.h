@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +42,27 @@ class InputFile {
   std::filesystem::path path_;
   std::ifstream stream_;
   std::uint64_t size_ = 0;
+};
+
+// A file that this run creates: the call fails when anything of that name exists already, a
+// symbolic link included, so no link planted in its place is ever followed. Written through
+// Stream(); Close() reports a failed write. A file that was not closed is removed.
+class NewFile {
+ public:
+  explicit NewFile(const std::filesystem::path& path);
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  std::ostream& Stream() { return stream_; }
+  // Throws Failure when a write or the close failed.
+  void Close();
+
+ private:
+  class Buffer;
+  std::filesystem::path path_;
+  std::unique_ptr<Buffer> buffer_;
+  std::ostream stream_;
 };
 
 // An open package as the payload reader sees it.

@@ -20,6 +20,18 @@ fs::path TargetPath(const fs::path& directory, std::u16string_view name) {
   }
 }
 
+// A symbolic link below `directory` on the way to `target` (the target itself included) would
+// make the write land wherever the link points.
+void RefuseLinks(const fs::path& directory, const fs::path& target) {
+  fs::path level = directory;
+  for (const fs::path& part : target.lexically_relative(directory)) {
+    level /= part;
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(level, error)))
+      throw Failure("refusing to write through the symbolic link " + Quoted(level));
+  }
+}
+
 }  // namespace
 
 void ExtractPackage(const fs::path& packagePath, const fs::path& directory, const Console& console) {
@@ -35,19 +47,23 @@ void ExtractPackage(const fs::path& packagePath, const fs::path& directory, cons
   }
   for (const std::string& message : DuplicateNames(names)) console.Warn(message);
 
+  for (const payload::Entry& entry : entries) RefuseLinks(directory, TargetPath(directory, entry.name));
+
   Progress progress(console.ProgressStream(), "Extracting " + Quoted(packagePath), total);
   for (const payload::Entry& entry : entries) {
     const fs::path target = TargetPath(directory, entry.name);
     std::error_code error;
     fs::create_directories(target.parent_path(), error);
     if (error) throw Failure("cannot create the folder " + Quoted(target.parent_path()) + ": " + error.message());
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) throw Failure("cannot write " + Quoted(target));
+    // An existing file is replaced by a new one: removed first, then created exclusively.
+    if (fs::is_directory(fs::symlink_status(target, error))) throw Failure("cannot write " + Quoted(target) + ": it is a directory");
+    fs::remove(target, error);
+    if (error) throw Failure("cannot replace " + Quoted(target) + ": " + error.message());
+    NewFile out(target);
     package.File().Stream().clear();
     package.File().Stream().seekg(static_cast<std::streamoff>(entry.start));
-    CopyBytes(package.File().Stream(), Quoted(packagePath), out, Quoted(target), entry.size, progress);
-    out.close();
-    if (!out) throw Failure("cannot write " + Quoted(target));
+    CopyBytes(package.File().Stream(), Quoted(packagePath), out.Stream(), Quoted(target), entry.size, progress);
+    out.Close();
   }
 }
 

@@ -42,11 +42,11 @@ std::string FormatListing(std::uint64_t dataStart, const std::vector<payload::En
     char numbers[40];
     std::snprintf(numbers, sizeof numbers, "%12llu %11lu  ", static_cast<unsigned long long>(entry.start),
                   static_cast<unsigned long>(entry.size));
-    text += numbers + Utf16ToUtf8(entry.name) + "\n";
+    text += numbers + EscapeControls(Utf16ToUtf8(entry.name)) + "\n";
   }
   if (!configLines) return text + "No configuration\n";
   text += "Configuration:\n";
-  for (const std::string& line : *configLines) text += "  " + line + "\n";
+  for (const std::string& line : *configLines) text += "  " + EscapeControls(line) + "\n";
   return text;
 }
 

@@ -3,9 +3,35 @@
 #include "ConfigText.h"
 #include "EntryNames.h"
 #include "PackageReader.h"
+#include "Signature.h"
 #include "Text.h"
 
 namespace sfxpack {
+namespace {
+
+void CheckSignature(PackageReader& package, Verdict& verdict) {
+  std::uint8_t head[payload::kHeadSize];
+  package.File().ReadAt(0, head, sizeof head);
+  const CertificateTable table = ReadCertificateTable(head);
+  if (!table.Present()) {
+    verdict.signature = "not signed";
+    return;
+  }
+  std::uint64_t payloadEnd = package.DataStart() + 4;
+  for (const payload::Entry& entry : package.Entries()) payloadEnd = entry.start + entry.size;
+  const std::uint64_t end = std::uint64_t{table.offset} + table.size;
+  if (table.offset < payloadEnd || end > package.File().Size()) {
+    verdict.signature = "signed (Authenticode), but the signature is damaged";
+    verdict.errors.push_back("the security entry names a certificate table at offset " + std::to_string(table.offset) +
+                             ", size " + std::to_string(table.size) + ", but the payload ends at offset " +
+                             std::to_string(payloadEnd) + " and the file at " + std::to_string(package.File().Size()) +
+                             ": sign the package after creating it, and use a stub packed by this sfxpack");
+    return;
+  }
+  verdict.signature = "signed (Authenticode); the signature lies behind the payload and covers it";
+}
+
+}  // namespace
 
 Verdict VerifyPackage(const std::filesystem::path& path) {
   Verdict verdict;
@@ -18,6 +44,7 @@ Verdict VerifyPackage(const std::filesystem::path& path) {
   }
   const std::vector<payload::Entry>& entries = package->Entries();
   verdict.entries = entries.size();
+  CheckSignature(*package, verdict);
 
   std::vector<std::u16string> names;
   std::size_t configs = 0;

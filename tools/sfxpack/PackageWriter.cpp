@@ -5,9 +5,11 @@
 #include "Files.h"
 #include "InputFiles.h"
 #include "PackageReader.h"
+#include "Signature.h"
 #include "Text.h"
 #include "sfx/PayloadFormat.h"
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -100,8 +102,15 @@ void WritePackage(std::ostream& out, const std::string& to, const Stub& stub, co
   for (const PackInput& input : inputs) total += input.size;
   Progress progress(console.ProgressStream(), "Writing " + to, total);
 
+  // The headers are written with the signature's traces removed, then the rest of the image.
   InputFile stubFile(stub.path);
-  CopyBytes(stubFile.Stream(), Quoted(stub.path), out, to, stub.imageSize, progress);
+  std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(stub.imageSize, payload::kHeadSize)));
+  stubFile.ReadAt(0, head.data(), head.size());
+  DropCertificateTable(head);
+  WriteBytes(out, head, to);
+  progress.Advance(head.size());
+  stubFile.Stream().seekg(static_cast<std::streamoff>(head.size()));
+  CopyBytes(stubFile.Stream(), Quoted(stub.path), out, to, stub.imageSize - head.size(), progress);
 
   std::vector<std::uint8_t> count;
   payload::AppendInt32(count, static_cast<std::int32_t>(inputs.size() + (config ? 1 : 0)));
@@ -138,11 +147,15 @@ void CreatePackage(const CreateCommand& command, const Console& console) {
   TemporaryFile temporary(TemporaryPathFor(package));
   const std::string to = Quoted(package);
   {
-    std::ofstream out(temporary.Path(), std::ios::binary | std::ios::trunc);
-    if (!out) throw Failure("cannot write " + to + ": cannot create a file in its folder");
-    WritePackage(out, to, stub, inputs, config, console);
-    out.close();
-    if (!out) throw Failure("cannot write " + to);
+    // Created new: a file or link of that name planted in the folder is never written through.
+    std::optional<NewFile> out;
+    try {
+      out.emplace(temporary.Path());
+    } catch (const Failure&) {
+      throw Failure("cannot write " + to + ": cannot create a file in its folder");
+    }
+    WritePackage(out->Stream(), to, stub, inputs, config, console);
+    out->Close();
   }
   std::error_code error;
   fs::rename(temporary.Path(), package, error);

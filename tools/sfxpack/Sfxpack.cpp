@@ -26,6 +26,7 @@ int Verify(const VerifyCommand& command, const Console& console) {
   const Verdict verdict = VerifyPackage(PathFromUtf8(command.package));
   for (const std::string& warning : verdict.warnings) console.Warn(warning);
   for (const std::string& error : verdict.errors) console.Error(error);
+  if (!verdict.signature.empty()) console.out << command.package << ": " << verdict.signature << '\n';
   if (!verdict.Good()) {
     console.err << command.package << ": bad package\n";
     return kExitFailure;

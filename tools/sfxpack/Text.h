@@ -17,6 +17,10 @@ std::string Utf16ToUtf8(std::u16string_view text);
 std::optional<std::string> Utf8ToWindows1252(std::string_view text);
 std::string Windows1252ToUtf8(std::string_view ansi);
 
+// Text from a package made safe for a terminal: C0 controls and DEL become "\xNN", C1 controls
+// (U+0080 to U+009F) "\u00NN", so no name or configuration line can send an escape sequence.
+std::string EscapeControls(std::string_view utf8);
+
 // A key under which names equal without regard to case, as Windows file systems see them, are
 // equal: letters of the Latin, Greek and Cyrillic blocks are folded to upper case.
 std::u16string NameKey(std::u16string_view name);

@@ -2,6 +2,7 @@
 
 #include "graphics/jmGraphics.h"
 #include "graphics/kwDPIAwareUtils.h"
+#include "platform/Forms.h"
 #include "platform/UtilWindow.h"
 
 #include <algorithm>
@@ -42,8 +43,13 @@ bool SameTextIgnoringCase(const String& a, const String& b) {
 }
 
 BOOL CALLBACK AddMonitorDPI(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-  reinterpret_cast<std::vector<int>*>(data)->push_back(graphics::GetMonitorDPI(monitor));
-  return TRUE;
+  try {
+    reinterpret_cast<std::vector<int>*>(data)->push_back(graphics::GetMonitorDPI(monitor));
+    return TRUE;
+  } catch (...) {
+    platform::Application.HandleCurrentException();
+    return FALSE;
+  }
 }
 
 void NotifyThemeChanged() {
@@ -168,8 +174,8 @@ LRESULT TkwThemeChangedEventReceiver::WndProc(UINT message, WPARAM wParam, LPARA
       State().visualStyles = ReadThemeActive();
       try {
         NotifyThemeChanged();
-      } catch (const platform::Exception& error) {
-        platform::ApplicationHandleException(error);
+      } catch (...) {
+        platform::Application.HandleCurrentException();
       }
       return 0;
   }

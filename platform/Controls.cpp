@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "Forms.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -449,7 +451,13 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT message, WPARAM wP
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
   }
   auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return control != nullptr ? control->WndProc(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+  try {
+    return control != nullptr ? control->WndProc(message, wParam, lParam)
+                              : DefWindowProcW(window, message, wParam, lParam);
+  } catch (...) {
+    Application.HandleCurrentException();
+    return 0;
+  }
 }
 
 // TCustomControl

@@ -3,6 +3,8 @@
 #include "Threads.h"
 
 #include <atomic>
+#include <exception>
+#include <new>
 
 namespace platform {
 
@@ -27,7 +29,11 @@ String DefaultTitle() {
 
 LRESULT CALLBACK WakeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kWakeMessage) {
-    CheckSynchronize();
+    try {
+      CheckSynchronize();
+    } catch (...) {
+      Application.HandleCurrentException();
+    }
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -125,7 +131,12 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK TForm::StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return form ? form->WndProc(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+  try {
+    return form ? form->WndProc(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+  } catch (...) {
+    Application.HandleCurrentException();
+    return 0;
+  }
 }
 
 void TApplication::Initialize() {
@@ -149,7 +160,10 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
   terminated_ = true;
-  PostQuitMessage(0);
+  // The loop looks at the flag after every message, so a harmless message is enough to wake it.
+  // A WM_QUIT would outlive the loop and close the next message box (an error report shown
+  // while the worker finishes) the moment it appears.
+  PostMessageW(wakeWindow_, WM_NULL, 0, 0);
 }
 
 void TApplication::DestroyForms() {
@@ -160,11 +174,33 @@ void TApplication::DestroyForms() {
 }
 
 void TApplication::HandleException(const Exception& error) {
+  if (OnException) {
+    OnException(error);
+    return;
+  }
   String text = error.Message();
   if (!text.empty() && text.back() > L'.') text += L'.';
   TForm* main = MainForm();
   MessageBoxW(main && main->Visible() ? main->Handle() : nullptr, text.c_str(), title_.c_str(),
               MB_OK | MB_ICONERROR);
+}
+
+void TApplication::HandleCurrentException() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const Exception& error) {
+      HandleException(error);
+    } catch (const std::bad_alloc&) {
+      HandleException(EOutOfMemory(L"Out of memory"));
+    } catch (const std::exception& error) {
+      HandleException(Exception(AnsiToString(error.what())));
+    } catch (...) {
+      HandleException(Exception(L"Unknown exception"));
+    }
+  } catch (...) {
+    // The report itself failed (no memory left for the box's text): nothing more can be said.
+  }
 }
 
 }  // namespace platform

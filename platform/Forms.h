@@ -3,6 +3,7 @@
 
 #include "SysUtils.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,8 +81,17 @@ class TApplication {
   void SetTitle(const String& title) { title_ = title; }
 
   // Shows the error's message in a message box captioned with the title; a "." is appended when
-  // the message's last character comes after "." in the code table.
+  // the message's last character comes after "." in the code table. When OnException is
+  // assigned, it is called instead.
   void HandleException(const Exception& error);
+  // Reports the exception being handled; call it in a catch block. Errors of the general kind go
+  // as they are, an allocation failure as EOutOfMemory, anything else as an Exception with its
+  // text. It never throws: every boundary with the system's own frames (window procedures,
+  // thread and enumeration callbacks) ends here, because an exception that reaches such a frame
+  // ends the process (the i686 build unwinds with tables that cannot pass through them).
+  void HandleCurrentException() noexcept;
+
+  std::function<void(const Exception& error)> OnException;
 
  private:
   std::vector<std::unique_ptr<TForm>> forms_;

@@ -35,6 +35,7 @@ class Exception {
     const wchar_t* ClassName() const override { return L## #Name; } \
   }
 
+PLATFORM_ERROR_CLASS(EOutOfMemory, Exception);
 PLATFORM_ERROR_CLASS(EStreamError, Exception);
 PLATFORM_ERROR_CLASS(EFileStreamError, EStreamError);
 PLATFORM_ERROR_CLASS(EFOpenError, EFileStreamError);

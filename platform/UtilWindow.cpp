@@ -1,20 +1,20 @@
 #include "UtilWindow.h"
 
+#include "Forms.h"
+
 namespace platform {
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"TPUtilWindow";
 
-TExceptionHandler gExceptionHandler = nullptr;
-
 LRESULT CALLBACK UtilWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* method = reinterpret_cast<TWndMethod*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (method == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   try {
     return (*method)(message, wParam, lParam);
-  } catch (const Exception& error) {
-    ApplicationHandleException(error);
+  } catch (...) {
+    Application.HandleCurrentException();
     return 0;
   }
 }
@@ -46,16 +46,6 @@ void DeallocateHWnd(HWND window) {
   SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   delete method;
   DestroyWindow(window);
-}
-
-void SetApplicationExceptionHandler(TExceptionHandler handler) { gExceptionHandler = handler; }
-
-void ApplicationHandleException(const Exception& error) {
-  if (gExceptionHandler != nullptr) {
-    gExceptionHandler(error);
-    return;
-  }
-  MessageBoxW(nullptr, error.Message().c_str(), error.ClassName(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace platform

@@ -1,7 +1,5 @@
 #include "IOUtils.h"
 
-#include <rpc.h>
-
 #include <vector>
 
 namespace platform {
@@ -156,9 +154,14 @@ bool Delete(const String& path, unsigned retryMs) {
 
 }  // namespace TDirectory
 
+UuidCreateFunction UuidCreateCall = &UuidCreate;
+
 String NewGuidString() {
   UUID id{};
-  UuidCreate(&id);  // a failure code still leaves a usable value
+  // RPC_S_UUID_LOCAL_ONLY still gives a random value, unique on this machine, which is all a
+  // folder name needs.
+  const RPC_STATUS status = UuidCreateCall(&id);
+  if (status != RPC_S_OK && status != RPC_S_UUID_LOCAL_ONLY) RaiseLastOSError(static_cast<DWORD>(status));
   wchar_t text[39];
   swprintf(text, 39, L"{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", static_cast<unsigned long>(id.Data1),
            id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5],

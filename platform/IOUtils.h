@@ -3,6 +3,8 @@
 
 #include "SysUtils.h"
 
+#include <rpc.h>
+
 namespace platform {
 
 PLATFORM_ERROR_CLASS(EInOutError, Exception);
@@ -48,6 +50,12 @@ bool Delete(const String& path, unsigned retryMs = 0);
 }  // namespace TDirectory
 
 // A new random GUID in registry form: "{", 8-4-4-4-12 upper-case hexadecimal digits, "}".
+// Raises EOSError when the system cannot make one: a name made of zeros would be the same
+// every time.
 String NewGuidString();
+
+// The system call behind NewGuidString; tests put a fake here to reach its failure.
+using UuidCreateFunction = RPC_STATUS(RPC_ENTRY*)(UUID*);
+extern UuidCreateFunction UuidCreateCall;
 
 }  // namespace platform

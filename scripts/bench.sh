@@ -34,6 +34,18 @@ small=$(run "$work/small.exe")
 stub_seconds=$(echo "$large" | field seconds)
 printf 'extraction of 1 GiB in 4 entries: stub %.2f s, cp %.2f s, ratio %.2f (stub / cp; includes start-up and cleanup)\n' \
   "$stub_seconds" "$cp_seconds" "$(calc "$stub_seconds / $cp_seconds")"
+
+# What proving each extracted file unchanged once it is locked costs: a second read of the
+# entry from the package and of the file, both from the page cache, against the copy itself.
+mkdir -p "$work/verify"
+verify=$($WINE build/win64/bench/verifycost.exe "Z:$(realpath "$work/large.exe" | tr / '\\')" \
+  "Z:$(realpath "$work/verify" | tr / '\\')" | tr -d '\r')
+copy_seconds=$(echo "$verify" | field copy_seconds)
+check_seconds=$(echo "$verify" | field verify_seconds)
+printf 'read-back check of 1 GiB after the copy: copy %.2f s, check %.2f s, ratio %.2f (check / copy)\n' \
+  "$copy_seconds" "$check_seconds" "$(calc "$check_seconds / $copy_seconds")"
+rm -rf "$work/verify"
+
 small_ws=$(echo "$small" | field peak_working_set)
 large_ws=$(echo "$large" | field peak_working_set)
 printf 'peak working set: 1 MiB payload %.1f MiB, 1 GiB payload %.1f MiB, ratio %.2f\n' \

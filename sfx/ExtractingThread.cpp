@@ -3,6 +3,8 @@
 #include "logging/kwLogging.h"
 #include "platform/IOUtils.h"
 #include "sfx/ElevatedLaunch.h"
+#include "sfx/EntryFile.h"
+#include "sfx/ExtractionFolder.h"
 #include "sfx/PayloadFormat.h"
 #include "sfx/untSFX.h"
 #include "sfx/untSfxForm.h"
@@ -15,6 +17,8 @@ namespace {
 
 // What the cleanup waits for files that a process which has just ended still holds.
 constexpr unsigned kCleanupRetryMs = 2000;
+
+std::uint64_t TickCount() { return GetTickCount64(); }
 
 // Thrown when the user cancels; not an error of the general kind, so nothing is logged or shown.
 struct Cancelled {};
@@ -29,12 +33,12 @@ void CheckEntryName(const String& name) {
 
 }  // namespace
 
-String GetUniqueTempFolder() { return TPath::Combine(TPath::GetTempPath(), NewGuidString()); }
+void (*EntryFileClosed)(const String& fileName) = nullptr;
 
 TExtractingThread::TExtractingThread(TfmSfxForm* form) : FForm(form) { Start(); }
 
 void TExtractingThread::DoProgress(std::int64_t position, std::int64_t maxValue) {
-  Synchronize([&] { FForm->SetProgress(static_cast<double>(position), static_cast<double>(maxValue)); });
+  Synchronize([&] { FForm->SetProgress(position, maxValue); });
 }
 
 void TExtractingThread::DoProgressFile(const String& fileName) {
@@ -85,11 +89,12 @@ void TExtractingThread::Extract() {
   const int count = SfxInfo->FileCount();
   std::int64_t total = 0;
   for (int i = 0; i < count; ++i) total += SfxInfo->Files(i).Size;
-  DoProgress(0, total);
+  TProgressReporter progress([this](std::int64_t position, std::int64_t maxValue) { DoProgress(position, maxValue); },
+                             &TickCount);
+  progress.Start(total);
   std::int64_t done = 0;
 
-  FTempFolder = GetUniqueTempFolder();
-  TDirectory::CreateDirectory(FTempFolder);
+  FTempFolder = CreateExtractionFolder();
   const auto source = OpenPackage(SfxInfo->FileName());
   for (int i = 0; i < count; ++i) {
     const TAttachInfo entry = SfxInfo->Files(i);
@@ -97,39 +102,33 @@ void TExtractingThread::Extract() {
     if (Terminated()) throw Cancelled();
     DoProgressFile(entry.FileName);
     CheckEntryName(entry.FileName);
-    CopyEntry(*source, TPath::Combine(FTempFolder, entry.FileName), entry.StartPosition, entry.Size);
+    CopyEntry(*source, TPath::Combine(FTempFolder, entry.FileName), entry.StartPosition, entry.Size, progress, done);
     done += entry.Size;
-    DoProgress(done, total);
+    progress.EntryDone(done);
   }
   if (Terminated()) throw Cancelled();
 }
 
 void TExtractingThread::CopyEntry(TStream& source, const String& destination, std::int64_t start,
-                                  std::int64_t size) {
+                                  std::int64_t size, TProgressReporter& progress, std::int64_t done) {
   // A later entry of the same name replaces the earlier file, which is still held open.
-  std::erase_if(FExtracted, [&](const auto& held) {
-    return CompareStringOrdinal(held->FileName().c_str(), -1, destination.c_str(), -1, TRUE) == CSTR_EQUAL;
+  std::erase_if(FExtracted, [&](const THeldFile& held) {
+    return CompareStringOrdinal(held.fileName.c_str(), -1, destination.c_str(), -1, TRUE) == CSTR_EQUAL;
   });
-  bool cancelled = false;
-  {
+  try {
     TFileStream target(destination, fmCreate);
-    source.SetPosition(start);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(size, TStream::kCopyBufferSize)));
-    for (std::int64_t left = size; left > 0 && !cancelled;) {
-      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size())));
-      source.ReadBuffer(buffer.data(), n);
-      target.WriteBuffer(buffer.data(), n);
-      left -= static_cast<std::int64_t>(n);
-      cancelled = Terminated();
-    }
-  }
-  if (cancelled) {
+    CopyEntryBytes(source, start, size, target, [&](std::int64_t copied) {
+      if (Terminated()) throw Cancelled();
+      progress.ChunkCopied(done + copied);
+    });
+  } catch (const Cancelled&) {
     DeleteFileW(destination.c_str());
-    throw Cancelled();
+    throw;
   }
-  // Written: from now on it is held for reading only, so nobody can change it before the setup
-  // program has run. Should another process have opened it for writing meanwhile, this fails.
-  FExtracted.push_back(std::make_unique<TFileStream>(destination, fmOpenRead | fmShareDenyWrite));
+  if (EntryFileClosed) EntryFileClosed(destination);
+  // From now on the file is held for reading only, so nobody can change it before the setup
+  // program has run; what it holds by then must be the entry's bytes.
+  FExtracted.push_back({destination, OpenVerifiedEntryFile(destination, source, start, size)});
 }
 
 int TExtractingThread::RunSetup(logging::IkwLog& log) {

@@ -5,6 +5,7 @@
 
 #include "platform/Classes.h"
 #include "platform/Threads.h"
+#include "sfx/ProgressReporter.h"
 
 #include <atomic>
 #include <memory>
@@ -25,8 +26,9 @@ inline constexpr int kExitNothingStarted = 0;
 inline constexpr int kExitError = 1;
 inline constexpr int kExitCancelled = 1223;  // the user cancelled or declined elevation
 
-// The temporary path combined with a new GUID in registry form; the folder is not created.
-String GetUniqueTempFolder();
+// Called between closing a written file and reopening it for reading; tests rewrite the file
+// here, as another process could.
+extern void (*EntryFileClosed)(const String& fileName);
 
 class TExtractingThread : public platform::TThread {
  public:
@@ -42,7 +44,8 @@ class TExtractingThread : public platform::TThread {
   void DoProgress(std::int64_t position, std::int64_t maxValue);
   void DoProgressFile(const String& fileName);
   void Extract();
-  void CopyEntry(platform::TStream& source, const String& destination, std::int64_t start, std::int64_t size);
+  void CopyEntry(platform::TStream& source, const String& destination, std::int64_t start, std::int64_t size,
+                 TProgressReporter& progress, std::int64_t done);
   int RunSetup(logging::IkwLog& log);
   // Shuts the log down, releases and removes the extracted files, sets the exit code and closes
   // the window.
@@ -51,9 +54,13 @@ class TExtractingThread : public platform::TThread {
   std::atomic<bool> FFinished{false};
   String FTempFolder;
   TfmSfxForm* FForm;
+  struct THeldFile {
+    String fileName;
+    std::unique_ptr<platform::THandleStream> stream;
+  };
   // Every extracted file stays open, shared for reading only, until the setup program has
   // ended: no unelevated process can swap a file before the elevated one reads it.
-  std::vector<std::unique_ptr<platform::TFileStream>> FExtracted;
+  std::vector<THeldFile> FExtracted;
 };
 
 }  // namespace sfx

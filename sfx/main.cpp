@@ -32,13 +32,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     platform::Application.Initialize();
     try {
       sfx::SfxInfo = new sfx::TSfxInfo(platform::ModuleFileName());
-    } catch (const platform::Exception& e) {
-      // Nothing can run without the payload: report it as the application does and end.
-      platform::Application.HandleException(e);
-      return sfx::kExitError;
+      platform::Application.CreateForm<sfx::TfmSfxForm>();
+      platform::Application.Run();
+    } catch (...) {
+      // A package that cannot be read (damaged, or crafted to claim more memory than there is)
+      // is reported as the application reports any error, and nothing runs.
+      platform::Application.HandleCurrentException();
+      platform::SetExitCode(sfx::kExitError);
     }
-    platform::Application.CreateForm<sfx::TfmSfxForm>();
-    platform::Application.Run();
     platform::Application.DestroyForms();
   }
   return platform::ExitCode();

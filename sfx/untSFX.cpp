@@ -13,6 +13,9 @@ TSfxInfo* SfxInfo = nullptr;
 namespace {
 
 constexpr DWORD kSharingRetryMs = 1500;
+// The configuration is a few lines read into memory; a package that claims gigabytes for it
+// would otherwise end the process for want of memory.
+constexpr std::int32_t kMaxConfigSize = 1 << 20;
 constexpr DWORD kSharingRetryStepMs = 100;
 
 HANDLE OpenWithRetry(const String& fileName, DWORD share) {
@@ -87,6 +90,7 @@ void TSfxInfo::LoadConfig() {
   const auto file = OpenPackage(FFileName);
   for (const TAttachInfo& entry : FAttaches) {
     if (!payload::IsConfigName(std::u16string(entry.FileName.begin(), entry.FileName.end()))) continue;
+    if (entry.Size > kMaxConfigSize) throw EReadError(L"The configuration config.txt is larger than 1 MiB");
     TMemoryStream text;
     file->SetPosition(entry.StartPosition);
     text.CopyFrom(*file, entry.Size);

@@ -24,7 +24,7 @@ class TSfxInfo {
  public:
   // Reads the package `fileName`; at start-up that is the program's own file. Raises
   // EFOpenError when the file cannot be opened and EReadError when it holds no well-formed
-  // payload.
+  // payload or a configuration larger than 1 MiB.
   explicit TSfxInfo(String fileName);
 
   int FileCount() const { return FFileCount; }

@@ -116,6 +116,38 @@ TEST(SfxInfo, MalformedPackagesEndWithAReadError) {
   }
 }
 
+TEST(SfxInfo, AConfigurationOfMoreThan1MiBIsRefusedBeforeItIsRead) {
+  // A crafted "config.txt" of almost 2 GiB: its bytes stay a hole in the file.
+  const std::int32_t huge = 0x7FFFFFF0;
+  const std::vector<std::pair<std::int32_t, bool>> sizes = {{1 << 20, true}, {(1 << 20) + 1, false}, {huge, false}};
+  for (const auto& [size, accepted] : sizes) {
+    PeHeader header;
+    header.pe32Plus = kPe32Plus;
+    auto bytes = MakeImage(header);
+    payload::AppendInt32(bytes, 2);
+    payload::AppendName(bytes, u"a.bin");
+    payload::AppendInt32(bytes, 1);
+    bytes.push_back('x');
+    payload::AppendName(bytes, payload::kConfigName);
+    payload::AppendInt32(bytes, size);
+    TempFile file(bytes);
+    {
+      platform::TFileStream stream(file.Path(), platform::fmOpenReadWrite);
+      stream.Seek(size - 1, platform::SeekOrigin::soEnd);
+      stream.WriteBuffer("\n", 1);
+    }
+    try {
+      const TSfxInfo info(file.Path());
+      EXPECT_TRUE(accepted) << size;
+      EXPECT_EQ(info.FileCount(), 2);
+    } catch (const platform::Exception& e) {
+      EXPECT_FALSE(accepted) << size;
+      EXPECT_STREQ(e.ClassName(), L"EReadError");
+      EXPECT_EQ(e.Message(), L"The configuration config.txt is larger than 1 MiB");
+    }
+  }
+}
+
 TEST(SfxInfo, AMissingFileIsAnOpenError) {
   try {
     TSfxInfo info(L"C:\\no\\such\\package.exe");

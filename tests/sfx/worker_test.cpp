@@ -1,11 +1,15 @@
 // The worker and the window in this process, with a fake in front of the shell call: the
-// declined consent prompt cannot be provoked under Wine.
+// declined consent prompt cannot be provoked under Wine. Each test runs in a process of its own
+// (CTest runs the cases one by one): the application's loop runs once.
 #include "platform/Forms.h"
 #include "platform/IOUtils.h"
 #include "sfx/ElevatedLaunch.h"
+#include "sfx/ExtractingThread.h"
 #include "sfx/untSFX.h"
 #include "sfx/untSfxForm.h"
 #include "tests/support/synthetic_package.h"
+
+#include <objbase.h>
 
 #include <gtest/gtest.h>
 
@@ -15,54 +19,112 @@ using platform::String;
 namespace {
 
 struct LaunchRecord {
+  int calls = 0;
   DWORD cbSize = 0;
   ULONG fMask = 0;
   String verb, file;
   bool parameters = false, directory = false, window = false;
   int nShow = 0;
   bool fileExisted = false;
+  HRESULT multithreadedCom = S_OK;  // what asking for the multithreaded apartment gave
 } gLaunch;
 
 BOOL WINAPI DeclinedPrompt(SHELLEXECUTEINFOW* info) {
-  gLaunch = {info->cbSize, info->fMask, info->lpVerb ? info->lpVerb : L"", info->lpFile ? info->lpFile : L"",
-             info->lpParameters != nullptr, info->lpDirectory != nullptr, info->hwnd != nullptr, info->nShow,
-             GetFileAttributesW(info->lpFile) != INVALID_FILE_ATTRIBUTES};
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  if (SUCCEEDED(com)) CoUninitialize();
+  gLaunch = {gLaunch.calls + 1,
+             info->cbSize,
+             info->fMask,
+             info->lpVerb ? info->lpVerb : L"",
+             info->lpFile ? info->lpFile : L"",
+             info->lpParameters != nullptr,
+             info->lpDirectory != nullptr,
+             info->hwnd != nullptr,
+             info->nShow,
+             GetFileAttributesW(info->lpFile) != INVALID_FILE_ATTRIBUTES,
+             com};
   SetLastError(ERROR_CANCELLED);
   return FALSE;
 }
 
-TEST(Worker, ADeclinedPromptEndsQuietlyWith1223AndRemovesTheFolder) {
-  const String temp = platform::TPath::Combine(platform::TPath::GetTempPath(), platform::NewGuidString());
-  platform::TDirectory::CreateDirectory(temp);
-  SetEnvironmentVariableW(L"TEMP", temp.c_str());
-  SetEnvironmentVariableW(L"TMP", temp.c_str());
-  const String package = temp + L"\\package.exe";
-  {
-    const auto bytes = MakePackage({{u"Setup.exe", "MZ"}, {u"config.txt", "Setup=Setup.exe\r\n"}}, sizeof(void*) == 8);
-    platform::TFileStream(package, platform::fmCreate).WriteBuffer(bytes.data(), bytes.size());
+// A package with a setup program in a temporary folder of its own, which is also the TEMP the
+// worker extracts into; the errors the application reports are recorded, not shown.
+class Worker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp_ = platform::TPath::Combine(platform::TPath::GetTempPath(), platform::NewGuidString());
+    platform::TDirectory::CreateDirectory(temp_);
+    SetEnvironmentVariableW(L"TEMP", temp_.c_str());
+    SetEnvironmentVariableW(L"TMP", temp_.c_str());
+    const String package = temp_ + L"\\package.exe";
+    {
+      const auto bytes = MakePackage({{u"Setup.exe", "MZ"}, {u"config.txt", "Setup=Setup.exe\r\n"}}, sizeof(void*) == 8);
+      platform::TFileStream(package, platform::fmCreate).WriteBuffer(bytes.data(), bytes.size());
+    }
+    sfx::SfxInfo = new sfx::TSfxInfo(package);
+    sfx::ShellExecuteExCall = &DeclinedPrompt;
+    platform::Application.Initialize();
+    platform::Application.OnException = [this](const platform::Exception& e) { reported_.push_back(e.Message()); };
   }
-  sfx::SfxInfo = new sfx::TSfxInfo(package);
-  sfx::ShellExecuteExCall = &DeclinedPrompt;
+  void TearDown() override {
+    platform::Application.OnException = nullptr;
+    delete sfx::SfxInfo;
+    sfx::SfxInfo = nullptr;
+    platform::TDirectory::Delete(temp_);
+  }
+  void Run() {
+    platform::Application.CreateForm<sfx::TfmSfxForm>();
+    platform::Application.Run();
+    platform::Application.DestroyForms();
+  }
+  // The folders the worker left in TEMP.
+  int Folders() const {
+    int count = 0;
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW((temp_ + L"\\{*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do ++count;
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    return count;
+  }
 
-  platform::Application.Initialize();
-  platform::Application.CreateForm<sfx::TfmSfxForm>();
-  platform::Application.Run();
-  platform::Application.DestroyForms();
+  String temp_;
+  std::vector<String> reported_;
+};
 
+TEST_F(Worker, ADeclinedPromptEndsQuietlyWith1223AndRemovesTheFolder) {
+  Run();
+  EXPECT_TRUE(reported_.empty());
   EXPECT_EQ(platform::ExitCode(), 1223);
+  EXPECT_EQ(gLaunch.calls, 1);
   EXPECT_EQ(gLaunch.cbSize, sizeof(SHELLEXECUTEINFOW));
   EXPECT_EQ(gLaunch.fMask, static_cast<ULONG>(SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI));
   EXPECT_EQ(gLaunch.verb, L"runas");
   EXPECT_EQ(gLaunch.nShow, SW_SHOWNORMAL);
   EXPECT_FALSE(gLaunch.parameters || gLaunch.directory || gLaunch.window);
   EXPECT_TRUE(gLaunch.fileExisted);
-  ASSERT_EQ(gLaunch.file.rfind(temp + L"\\{", 0), 0u);
+  EXPECT_EQ(gLaunch.multithreadedCom, RPC_E_CHANGED_MODE) << "the shell is called in an apartment-threaded COM";
+  ASSERT_EQ(gLaunch.file.rfind(temp_ + L"\\{", 0), 0u);
   EXPECT_EQ(gLaunch.file.substr(gLaunch.file.size() - 10), L"\\Setup.exe");
-  EXPECT_FALSE(platform::TDirectory::Exists(gLaunch.file.substr(0, gLaunch.file.size() - 10)));
+  EXPECT_EQ(Folders(), 0);
+}
 
-  delete sfx::SfxInfo;
-  sfx::SfxInfo = nullptr;
-  platform::TDirectory::Delete(temp);
+void RewriteFile(const String& fileName) {
+  platform::TFileStream(fileName, platform::fmOpenWrite).WriteBuffer("ZZ", 2);
+}
+
+TEST_F(Worker, AFileRewrittenBeforeItIsLockedIsAnErrorAndNothingStarts) {
+  sfx::EntryFileClosed = &RewriteFile;
+  Run();
+  sfx::EntryFileClosed = nullptr;
+  EXPECT_EQ(gLaunch.calls, 0) << "the setup program must not start";
+  ASSERT_EQ(reported_.size(), 1u);
+  EXPECT_EQ(reported_[0].rfind(L"EInOutError The extracted file \"" + temp_ + L"\\{", 0), 0u) << reported_[0].c_str();
+  EXPECT_NE(reported_[0].find(L"}\\Setup.exe\" was changed before it could be locked\r\n"), String::npos)
+      << reported_[0].c_str();
+  EXPECT_EQ(platform::ExitCode(), 1);
+  EXPECT_EQ(Folders(), 0);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ want g++ g++
 want clang clang
 want Xvfb xvfb
 want compare imagemagick
+# The signing test signs packages as a vendor would, with a throw-away key.
+want osslsigncode osslsigncode
+want openssl openssl
 [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
 # Wine's own fonts: text in the tests' windows and pixel tests is drawn with them.
 [ -d /usr/share/wine/fonts ] || need+=(fonts-wine)

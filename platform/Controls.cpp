@@ -180,6 +180,21 @@ void TControl::SetParentColor(bool value) {
   if (parentColor_) Perform(CM_PARENTCOLORCHANGED);
 }
 
+void TControl::SetAutoSize(bool value) {
+  if (value == autoSize_) return;
+  autoSize_ = value;
+  if (autoSize_) AdjustSize();
+}
+
+bool TControl::CanAutoSize(int& newWidth, int& newHeight) { return false; }
+
+void TControl::AdjustSize() {
+  if (!autoSize_) return;
+  int newWidth = width_;
+  int newHeight = height_;
+  if (CanAutoSize(newWidth, newHeight)) SetBounds(left_, top_, newWidth, newHeight);
+}
+
 void TControl::ChangeScale(int m, int d, bool isDpiChange) {
   if (m == d) return;
   SetBounds(MulDiv(left_, m, d), MulDiv(top_, m, d), MulDiv(width_, m, d), MulDiv(height_, m, d));
@@ -303,6 +318,23 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   StoreBounds(left, top, width, height);
   if (handle_ != nullptr) SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   Resize();
+}
+
+bool TWinControl::CanAutoSize(int& newWidth, int& newHeight) {
+  int right = 0;
+  int bottom = 0;
+  bool any = false;
+  for (const TControl* child : controls_) {
+    if (!child->Visible()) continue;
+    any = true;
+    right = std::max(right, child->Left() + child->Width());
+    bottom = std::max(bottom, child->Top() + child->Height());
+  }
+  if (!any) return false;
+  const TRect client = ClientRect();
+  newWidth = right + Width() - RectWidth(client);
+  newHeight = bottom + Height() - RectHeight(client);
+  return true;
 }
 
 bool TWinControl::CanFocus() const {

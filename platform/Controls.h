@@ -149,6 +149,14 @@ class TControl : public TComponent {
   LRESULT Perform(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return WndProc(message, wParam, lParam); }
   virtual void Invalidate() {}
 
+  // Auto-size protocol: a control with AutoSize takes the size CanAutoSize answers whenever
+  // AdjustSize is called (turning AutoSize on adjusts at once).
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool value);
+  // newWidth and newHeight hold the current size on entry; true when they hold the size wanted.
+  virtual bool CanAutoSize(int& newWidth, int& newHeight);
+  virtual void AdjustSize();
+
   // Scales position, size and (unless it follows its parent) font by M/D.
   virtual void ChangeScale(int m, int d, bool isDpiChange);
   int CurrentPPI() const { return currentPPI_; }
@@ -175,6 +183,7 @@ class TControl : public TComponent {
   int height_ = 0;
   bool enabled_ = true;
   bool visible_ = true;
+  bool autoSize_ = false;
   String text_;
   std::unique_ptr<TFont> font_;
   bool parentFont_ = true;
@@ -202,6 +211,9 @@ class TWinControl : public TControl {
   void SetParent(TWinControl* parent) override;
   void SetBounds(int left, int top, int width, int height) override;
   TRect ClientRect() const override;
+  // Fits around the visible children: their farthest right and bottom edges plus the non-client
+  // part of the control; false without visible children.
+  bool CanAutoSize(int& newWidth, int& newHeight) override;
 
   bool Focused() const { return handle_ != nullptr && GetFocus() == handle_; }
   // Visible and enabled up to the top-level window.

@@ -5,6 +5,7 @@
 
 #include "Graphics.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -145,8 +146,14 @@ class TControl : public TComponent {
   unsigned ControlStyle() const { return controlStyle_; }
   void SetControlStyle(unsigned value) { controlStyle_ = value; }
 
+  // Every message of the control, from its window or from Perform, passes through WindowProc,
+  // which is WndProc unless another object put its own handler in front (calling the one it
+  // replaced, and putting that back when it lets go).
+  using TWindowProc = std::function<LRESULT(UINT message, WPARAM wParam, LPARAM lParam)>;
+  const TWindowProc& WindowProc() const { return windowProc_; }
+  void SetWindowProc(TWindowProc value) { windowProc_ = std::move(value); }
   // The control's message handler, called directly (with or without a window).
-  LRESULT Perform(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return WndProc(message, wParam, lParam); }
+  LRESULT Perform(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return windowProc_(message, wParam, lParam); }
   virtual void Invalidate() {}
 
   // Auto-size protocol: a control with AutoSize takes the size CanAutoSize answers whenever
@@ -177,6 +184,7 @@ class TControl : public TComponent {
   void FontChanged();
 
   TWinControl* parent_ = nullptr;
+  TWindowProc windowProc_;
   int left_ = 0;
   int top_ = 0;
   int width_ = 0;
@@ -221,6 +229,9 @@ class TWinControl : public TControl {
   virtual void SetFocus();
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool value);
+  // The position among the windowed siblings in the order the keyboard visits them.
+  int TabOrder() const;
+  void SetTabOrder(int value);
   bool DoubleBuffered() const { return doubleBuffered_; }
   void SetDoubleBuffered(bool value) { doubleBuffered_ = value; }
 

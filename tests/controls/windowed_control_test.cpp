@@ -158,4 +158,24 @@ TEST_F(WindowedControlTest, AnAutoSizedControlFitsAroundItsVisibleChildren) {
   EXPECT_EQ(r.right - r.left, 160 + frame);
 }
 
+// Windows moved by others (here straight through the system) carry the control's bounds along;
+// the tab order is the windows' z-order, which the dialog keys follow.
+TEST_F(WindowedControlTest, BoundsFollowTheWindowAndTheTabOrderItsZOrder) {
+  SetWindowPos(child_->Handle(), nullptr, 30, 40, 70, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(child_->BoundsRect(), platform::Rect(30, 40, 100, 60));
+
+  auto* second = platform::Create<CountingControl>(parent_);
+  second->SetParent(parent_);
+  auto* third = platform::Create<CountingControl>(parent_);
+  third->SetParent(parent_);
+  EXPECT_EQ(third->TabOrder(), 2);
+  third->SetTabOrder(0);
+  EXPECT_EQ(third->TabOrder(), 0);
+  EXPECT_EQ(child_->TabOrder(), 1);
+  EXPECT_EQ(second->TabOrder(), 2);
+  EXPECT_EQ(GetWindow(parent_->Handle(), GW_CHILD), third->Handle());
+  EXPECT_EQ(GetWindow(third->Handle(), GW_HWNDNEXT), child_->Handle());
+  EXPECT_EQ(GetWindow(child_->Handle(), GW_HWNDNEXT), second->Handle());
+}
+
 }  // namespace

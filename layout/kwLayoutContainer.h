@@ -410,6 +410,9 @@ class TkwLayoutContainer : public IkwLayoutLookAndFeelUser {
 
   TkwLayoutContainerViewInfo* ViewInfo() const { return FViewInfo.get(); }
 
+  // The host draws no background: groups without a colour of their own let its parent show.
+  virtual bool IsTransparent() const { return false; }
+
   platform::TFont& GetDefaultFont() override { return FFont; }
   TkwScaleFactor& GetScaleFactor() override { return FScaleFactor; }
   void LookAndFeelChanged() override { LayoutChanged(); }

@@ -51,6 +51,77 @@ void TkwLayoutTextMetrics::FontChangeHandler(platform::TFont* font) {
 
 // Look-and-feel
 
+TkwCustomLayoutLookAndFeel::TkwCustomLayoutLookAndFeel() : FLookAndFeel(std::make_unique<lookandfeel::TjmLookAndFeel>()) {}
+
+TkwCustomLayoutLookAndFeel::~TkwCustomLayoutLookAndFeel() = default;
+
+void TkwCustomLayoutLookAndFeel::SetGroupColor(platform::TColor value) {
+  if (FGroupColor == value) return;
+  FGroupColor = value;
+  NotifyUsers();
+}
+
+void TkwCustomLayoutLookAndFeel::SetItemTextColor(platform::TColor value) {
+  if (FItemTextColor == value) return;
+  FItemTextColor = value;
+  NotifyUsers();
+}
+
+void TkwCustomLayoutLookAndFeel::SetItemTextDisabledColor(platform::TColor value) {
+  if (FItemTextDisabledColor == value) return;
+  FItemTextDisabledColor = value;
+  NotifyUsers();
+}
+
+void TkwCustomLayoutLookAndFeel::SetControlBorderColor(platform::TColor value) {
+  if (FControlBorderColor == value) return;
+  FControlBorderColor = value;
+  NotifyUsers();
+}
+
+platform::TColor TkwCustomLayoutLookAndFeel::GetGroupColor() const {
+  return FGroupColor != platform::clDefault ? FGroupColor : platform::clBtnFace;
+}
+
+platform::TColor TkwCustomLayoutLookAndFeel::GetItemTextColor() const {
+  return FItemTextColor != platform::clDefault ? FItemTextColor : platform::clBtnText;
+}
+
+platform::TColor TkwCustomLayoutLookAndFeel::GetControlBorderColor() const {
+  return FControlBorderColor != platform::clDefault ? FControlBorderColor : platform::clWindowFrame;
+}
+
+bool TkwCustomLayoutLookAndFeel::IsGroupTransparent(bool containerTransparent) const {
+  return FGroupColor == platform::clDefault && (FLookAndFeel->NativeStyle() || containerTransparent);
+}
+
+void TkwCustomLayoutLookAndFeel::DrawLayoutControlBackground(graphics::TjmCanvas& canvas, const platform::TRect& r) {
+  canvas.FillRect(r, GetEmptyAreaColor());
+}
+
+void TkwCustomLayoutLookAndFeel::DrawItemControlBorder(graphics::TjmCanvas& canvas, const platform::TRect& r) {
+  switch (FControlBorderStyle) {
+    case lbsNone:
+      break;
+    case lbsSingle:
+      canvas.FrameRect(r, GetControlBorderColor());
+      break;
+    case lbsFlat:
+      canvas.DrawEdge(r, true, true);
+      canvas.FrameRect(graphics::RectInflate(r, -1, -1), platform::clBtnFace);
+      break;
+    case lbsStandard:
+      canvas.DrawEdge(r, true, true);
+      canvas.DrawEdge(graphics::RectInflate(r, -1, -1), true, false);
+      break;
+  }
+}
+
+TkwLayoutStandardLookAndFeel::TkwLayoutStandardLookAndFeel() {
+  LookAndFeel().SetKind(lookandfeel::lfStandard);
+  LookAndFeel().SetNativeStyle(lookandfeel::AreVisualStylesAvailable());
+}
+
 void TkwCustomLayoutLookAndFeel::SetOffset(TkwLayoutLookAndFeelOffset index, int value) {
   if (FOffsets.FValues[index] == value) return;
   FOffsets.FValues[index] = value;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "graphics/jmGeometry.h"
+#include "lookandfeel/jmLookAndFeels.h"
 #include "platform/Graphics.h"
 
 #include <array>
@@ -82,8 +83,8 @@ class TkwLayoutLookAndFeelOffsets {
 
 class TkwCustomLayoutLookAndFeel {
  public:
-  TkwCustomLayoutLookAndFeel() = default;
-  virtual ~TkwCustomLayoutLookAndFeel() = default;
+  TkwCustomLayoutLookAndFeel();
+  virtual ~TkwCustomLayoutLookAndFeel();
   TkwCustomLayoutLookAndFeel(const TkwCustomLayoutLookAndFeel&) = delete;
   TkwCustomLayoutLookAndFeel& operator=(const TkwCustomLayoutLookAndFeel&) = delete;
 
@@ -93,6 +94,35 @@ class TkwCustomLayoutLookAndFeel {
   void SetOffset(TkwLayoutLookAndFeelOffset index, int value);
   TkwLayoutBorderStyle ControlBorderStyle() const { return FControlBorderStyle; }
   void SetControlBorderStyle(TkwLayoutBorderStyle value);
+
+  // The inner look-and-feel: it chooses the painter that draws separators, focus rectangles and
+  // the hosted controls, whose look-and-feels follow it as their master.
+  lookandfeel::TjmLookAndFeel& LookAndFeel() { return *FLookAndFeel; }
+  lookandfeel::TjmCustomLookAndFeelPainter* GetPainter() const { return FLookAndFeel->Painter(); }
+
+  // Colours as assigned (clDefault: the kind's default) and resolved.
+  platform::TColor GroupColor() const { return FGroupColor; }
+  void SetGroupColor(platform::TColor value);
+  platform::TColor ItemTextColor() const { return FItemTextColor; }
+  void SetItemTextColor(platform::TColor value);
+  platform::TColor ItemTextDisabledColor() const { return FItemTextDisabledColor; }
+  void SetItemTextDisabledColor(platform::TColor value);
+  platform::TColor ControlBorderColor() const { return FControlBorderColor; }
+  void SetControlBorderColor(platform::TColor value);
+  platform::TColor GetGroupColor() const;
+  platform::TColor GetItemTextColor() const;
+  // clDefault: a disabled caption is drawn embossed.
+  platform::TColor GetItemTextDisabledColor() const { return FItemTextDisabledColor; }
+  platform::TColor GetControlBorderColor() const;
+  platform::TColor GetEmptyAreaColor() const { return GetGroupColor(); }
+  // Whether a group lets the control's background show through instead of filling its own.
+  bool IsGroupTransparent(bool containerTransparent) const;
+
+  // Whether a resize of the control needs a full repaint.
+  virtual bool NeedRedrawOnResize() const { return false; }
+  virtual void DrawLayoutControlBackground(graphics::TjmCanvas& canvas, const platform::TRect& r);
+  // The border around a hosted control's cell, GetItemControlBorderWidth wide.
+  virtual void DrawItemControlBorder(graphics::TjmCanvas& canvas, const platform::TRect& r);
   // The factor the stored offsets are expressed at; rescaling it rescales them.
   TkwScaleFactor& ScaleFactor() { return FScaleFactor; }
   void ChangeScale(int m, int d);
@@ -129,13 +159,20 @@ class TkwCustomLayoutLookAndFeel {
 
   TkwLayoutLookAndFeelOffsets FOffsets;
   TkwLayoutBorderStyle FControlBorderStyle = lbsStandard;
+  std::unique_ptr<lookandfeel::TjmLookAndFeel> FLookAndFeel;
+  platform::TColor FGroupColor = platform::clDefault;
+  platform::TColor FItemTextColor = platform::clDefault;
+  platform::TColor FItemTextDisabledColor = platform::clDefault;
+  platform::TColor FControlBorderColor = platform::clDefault;
   TkwScaleFactor FScaleFactor;
   std::vector<IkwLayoutLookAndFeelUser*> FUsers;
   int FLockCount = 0;
 };
 
+// Draws in the standard kind, natively when the desktop has visual styles.
 class TkwLayoutStandardLookAndFeel : public TkwCustomLayoutLookAndFeel {
  public:
+  TkwLayoutStandardLookAndFeel();
   const wchar_t* Description() const override { return L"Standard"; }
 };
 

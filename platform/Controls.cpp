@@ -102,7 +102,10 @@ void Free(TComponent* component) {
 
 // TControl
 
-TControl::TControl(TComponent* owner) : TComponent(owner), font_(std::make_unique<TFont>()) {
+TControl::TControl(TComponent* owner)
+    : TComponent(owner),
+      windowProc_([this](UINT message, WPARAM wParam, LPARAM lParam) { return WndProc(message, wParam, lParam); }),
+      font_(std::make_unique<TFont>()) {
   font_->OnChange = [this] { FontChanged(); };
 }
 
@@ -182,10 +185,30 @@ void TControl::SetParentColor(bool value) {
   if (parentColor_) Perform(CM_PARENTCOLORCHANGED);
 }
 
+void TControl::SetAutoSize(bool value) {
+  if (value == autoSize_) return;
+  autoSize_ = value;
+  if (autoSize_) AdjustSize();
+}
+
+bool TControl::CanAutoSize(int& newWidth, int& newHeight) { return false; }
+
+void TControl::AdjustSize() {
+  if (!autoSize_) return;
+  int newWidth = width_;
+  int newHeight = height_;
+  if (CanAutoSize(newWidth, newHeight)) SetBounds(left_, top_, newWidth, newHeight);
+}
+
 void TControl::ChangeScale(int m, int d, bool isDpiChange) {
   if (m == d) return;
   SetBounds(MulDiv(left_, m, d), MulDiv(top_, m, d), MulDiv(width_, m, d), MulDiv(height_, m, d));
-  if (!parentFont_) font_->SetHeight(MulDiv(font_->Height(), m, d));
+  if (parentFont_) return;
+  // A font with an explicit character width keeps its proportions.
+  LOGFONTW logFont = font_->LogFont();
+  logFont.lfHeight = MulDiv(logFont.lfHeight, m, d);
+  logFont.lfWidth = MulDiv(logFont.lfWidth, m, d);
+  font_->SetLogFont(logFont);
 }
 
 void TControl::ScaleForPPI(int newPPI) {
@@ -307,6 +330,23 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   Resize();
 }
 
+bool TWinControl::CanAutoSize(int& newWidth, int& newHeight) {
+  int right = 0;
+  int bottom = 0;
+  bool any = false;
+  for (const TControl* child : controls_) {
+    if (!child->Visible()) continue;
+    any = true;
+    right = std::max(right, child->Left() + child->Width());
+    bottom = std::max(bottom, child->Top() + child->Height());
+  }
+  if (!any) return false;
+  const TRect client = ClientRect();
+  newWidth = right + Width() - RectWidth(client);
+  newHeight = bottom + Height() - RectHeight(client);
+  return true;
+}
+
 bool TWinControl::CanFocus() const {
   for (const TControl* c = this; c != nullptr; c = c->Parent())
     if (!c->Visible() || !c->Enabled()) return false;
@@ -325,6 +365,35 @@ void TWinControl::SetTabStop(bool value) {
   if (handle_ == nullptr) return;
   const LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE);
   SetWindowLongPtrW(handle_, GWL_STYLE, value ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP)));
+}
+
+int TWinControl::TabOrder() const {
+  if (Parent() == nullptr) return -1;
+  int order = 0;
+  for (TControl* sibling : Parent()->controls_) {
+    if (sibling == this) return order;
+    if (dynamic_cast<TWinControl*>(sibling) != nullptr) ++order;
+  }
+  return -1;
+}
+
+// The sibling list holds the tab order; the windows follow it in their z-order, which is the
+// order the dialog keys visit them in.
+void TWinControl::SetTabOrder(int value) {
+  if (Parent() == nullptr || value < 0 || value == TabOrder()) return;
+  auto& siblings = Parent()->controls_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  auto position = siblings.begin();
+  for (int order = 0; position != siblings.end(); ++position)
+    if (dynamic_cast<TWinControl*>(*position) != nullptr && order++ == value) break;
+  siblings.insert(position, this);
+  HWND previous = HWND_TOP;
+  for (TControl* sibling : siblings) {
+    auto* windowed = dynamic_cast<TWinControl*>(sibling);
+    if (windowed == nullptr || windowed->handle_ == nullptr) continue;
+    SetWindowPos(windowed->handle_, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = windowed->handle_;
+  }
 }
 
 void TWinControl::Invalidate() { Perform(CM_INVALIDATE); }
@@ -431,6 +500,18 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
       Perform(CM_FOCUSCHANGED, message == WM_SETFOCUS);
       return DefaultHandler(message, wParam, lParam);
+    case WM_WINDOWPOSCHANGED: {
+      // Moved or sized by others (a deferred batch, the system): the control's bounds follow.
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+      const bool moved = !(pos->flags & SWP_NOMOVE) && (pos->x != Left() || pos->y != Top());
+      const bool sized = !(pos->flags & SWP_NOSIZE) && (pos->cx != Width() || pos->cy != Height());
+      const LRESULT result = DefaultHandler(message, wParam, lParam);
+      if (moved || sized) {
+        StoreBounds(moved ? pos->x : Left(), moved ? pos->y : Top(), sized ? pos->cx : Width(), sized ? pos->cy : Height());
+        Resize();
+      }
+      return result;
+    }
     case WM_NCDESTROY: {
       const LRESULT result = DefaultHandler(message, wParam, lParam);
       SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
@@ -451,13 +532,14 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT message, WPARAM wP
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
   }
   auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (control == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  // No exception may pass the system's frames that called us.
   try {
-    return control != nullptr ? control->WndProc(message, wParam, lParam)
-                              : DefWindowProcW(window, message, wParam, lParam);
+    return control->Perform(message, wParam, lParam);
   } catch (...) {
     Application.HandleCurrentException();
-    return 0;
   }
+  return 0;
 }
 
 // TCustomControl

@@ -5,6 +5,7 @@
 
 #include "Graphics.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -145,9 +146,23 @@ class TControl : public TComponent {
   unsigned ControlStyle() const { return controlStyle_; }
   void SetControlStyle(unsigned value) { controlStyle_ = value; }
 
+  // Every message of the control, from its window or from Perform, passes through WindowProc,
+  // which is WndProc unless another object put its own handler in front (calling the one it
+  // replaced, and putting that back when it lets go).
+  using TWindowProc = std::function<LRESULT(UINT message, WPARAM wParam, LPARAM lParam)>;
+  const TWindowProc& WindowProc() const { return windowProc_; }
+  void SetWindowProc(TWindowProc value) { windowProc_ = std::move(value); }
   // The control's message handler, called directly (with or without a window).
-  LRESULT Perform(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return WndProc(message, wParam, lParam); }
+  LRESULT Perform(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return windowProc_(message, wParam, lParam); }
   virtual void Invalidate() {}
+
+  // Auto-size protocol: a control with AutoSize takes the size CanAutoSize answers whenever
+  // AdjustSize is called (turning AutoSize on adjusts at once).
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool value);
+  // newWidth and newHeight hold the current size on entry; true when they hold the size wanted.
+  virtual bool CanAutoSize(int& newWidth, int& newHeight);
+  virtual void AdjustSize();
 
   // Scales position, size and (unless it follows its parent) font by M/D.
   virtual void ChangeScale(int m, int d, bool isDpiChange);
@@ -169,12 +184,14 @@ class TControl : public TComponent {
   void FontChanged();
 
   TWinControl* parent_ = nullptr;
+  TWindowProc windowProc_;
   int left_ = 0;
   int top_ = 0;
   int width_ = 0;
   int height_ = 0;
   bool enabled_ = true;
   bool visible_ = true;
+  bool autoSize_ = false;
   String text_;
   std::unique_ptr<TFont> font_;
   bool parentFont_ = true;
@@ -202,6 +219,9 @@ class TWinControl : public TControl {
   void SetParent(TWinControl* parent) override;
   void SetBounds(int left, int top, int width, int height) override;
   TRect ClientRect() const override;
+  // Fits around the visible children: their farthest right and bottom edges plus the non-client
+  // part of the control; false without visible children.
+  bool CanAutoSize(int& newWidth, int& newHeight) override;
 
   bool Focused() const { return handle_ != nullptr && GetFocus() == handle_; }
   // Visible and enabled up to the top-level window.
@@ -209,6 +229,9 @@ class TWinControl : public TControl {
   virtual void SetFocus();
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool value);
+  // The position among the windowed siblings in the order the keyboard visits them.
+  int TabOrder() const;
+  void SetTabOrder(int value);
   bool DoubleBuffered() const { return doubleBuffered_; }
   void SetDoubleBuffered(bool value) { doubleBuffered_ = value; }
 

@@ -120,4 +120,62 @@ TEST_F(WindowedControlTest, AWindowIsMadeOnlyWhenAParentWindowExists) {
   EXPECT_EQ(parent_->ControlCount(), 1);
 }
 
+// The auto-size protocol: a windowed control fits around its visible children (plus its own
+// non-client part) when AutoSize is on; turning it on adjusts at once, and AdjustSize follows the
+// children afterwards.
+TEST_F(WindowedControlTest, AnAutoSizedControlFitsAroundItsVisibleChildren) {
+  auto* bordered = platform::Create<CountingControl>(parent_);
+  bordered->SetBounds(5, 5, 100, 80);
+  bordered->SetParent(parent_);
+  SetWindowLongPtrW(bordered->Handle(), GWL_STYLE, GetWindowLongPtrW(bordered->Handle(), GWL_STYLE) | WS_BORDER);
+  SetWindowPos(bordered->Handle(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  const int frame = 100 - bordered->ClientRect().right;
+  ASSERT_GT(frame, 0);
+
+  int width = 1, height = 1;
+  EXPECT_FALSE(bordered->CanAutoSize(width, height));
+  bordered->SetAutoSize(true);
+  EXPECT_EQ(bordered->BoundsRect(), platform::Rect(5, 5, 105, 85)) << "no children: unchanged";
+
+  auto* a = platform::Create<CountingControl>(bordered);
+  a->SetBounds(10, 20, 50, 30);
+  a->SetParent(bordered);
+  auto* hidden = platform::Create<CountingControl>(bordered);
+  hidden->SetBounds(0, 0, 500, 500);
+  hidden->SetVisible(false);
+  hidden->SetParent(bordered);
+  bordered->AdjustSize();
+  EXPECT_EQ(bordered->BoundsRect(), platform::Rect(5, 5, 5 + 60 + frame, 5 + 50 + frame));
+
+  a->SetBounds(10, 20, 150, 10);
+  bordered->SetAutoSize(false);
+  bordered->AdjustSize();
+  EXPECT_EQ(bordered->Width(), 60 + frame) << "off: AdjustSize does nothing";
+  bordered->SetAutoSize(true);
+  EXPECT_EQ(bordered->BoundsRect(), platform::Rect(5, 5, 5 + 160 + frame, 5 + 30 + frame));
+  RECT r;
+  GetWindowRect(bordered->Handle(), &r);
+  EXPECT_EQ(r.right - r.left, 160 + frame);
+}
+
+// Windows moved by others (here straight through the system) carry the control's bounds along;
+// the tab order is the windows' z-order, which the dialog keys follow.
+TEST_F(WindowedControlTest, BoundsFollowTheWindowAndTheTabOrderItsZOrder) {
+  SetWindowPos(child_->Handle(), nullptr, 30, 40, 70, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(child_->BoundsRect(), platform::Rect(30, 40, 100, 60));
+
+  auto* second = platform::Create<CountingControl>(parent_);
+  second->SetParent(parent_);
+  auto* third = platform::Create<CountingControl>(parent_);
+  third->SetParent(parent_);
+  EXPECT_EQ(third->TabOrder(), 2);
+  third->SetTabOrder(0);
+  EXPECT_EQ(third->TabOrder(), 0);
+  EXPECT_EQ(child_->TabOrder(), 1);
+  EXPECT_EQ(second->TabOrder(), 2);
+  EXPECT_EQ(GetWindow(parent_->Handle(), GW_CHILD), third->Handle());
+  EXPECT_EQ(GetWindow(third->Handle(), GW_HWNDNEXT), child_->Handle());
+  EXPECT_EQ(GetWindow(child_->Handle(), GW_HWNDNEXT), second->Handle());
+}
+
 }  // namespace

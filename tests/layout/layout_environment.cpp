@@ -1,7 +1,10 @@
-// The graphics modules start before the first test; the layout's shared look-and-feel is freed
-// after the last, as at the program's shut-down.
+// The application object and the graphics and look-and-feel modules start before the first test;
+// the layout's shared look-and-feel is freed after the last, before the modules it uses, as at
+// the program's shut-down.
 #include "graphics/GraphicsModule.h"
 #include "layout/kwLayoutLookAndFeels.h"
+#include "lookandfeel/LookAndFeelModule.h"
+#include "platform/Forms.h"
 
 #include <windows.h>
 
@@ -13,10 +16,13 @@ class LayoutEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    platform::Application.Initialize();
     graphics::InitializeModule();
+    lookandfeel::InitializeModule();
   }
   void TearDown() override {
     layout::TkwDefaultLayoutLookAndFeels::Finalize();
+    lookandfeel::FinalizeModule();
     graphics::FinalizeModule();
   }
 };

@@ -43,6 +43,9 @@ void LoadLogo(graphics::TkwSmartGlyph& logo) {
 TfmSfxForm::TfmSfxForm() {
   const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
+  OnCreate = [this](TComponent* sender) { FormCreate(sender); };
+  OnShow = [this](TComponent* sender) { FormShow(sender); };
+  OnDestroy = [this](TComponent* sender) { FormDestroy(sender); };
   SetCaption(L"fmSfxForm");
   SetPosition(TPosition::poScreenCenter);
   const UINT dpi = GetDpiForWindow(Handle()) ? GetDpiForWindow(Handle()) : 96;
@@ -68,16 +71,16 @@ TfmSfxForm::TfmSfxForm() {
 
 TfmSfxForm::~TfmSfxForm() { DeleteObject(font_); }
 
-void TfmSfxForm::FormCreate() {
+void TfmSfxForm::FormCreate(TComponent*) {
   const String title = SfxInfo->Config().Values(L"Title");
   if (title.empty()) return;
   SetCaption(title);
   Application.SetTitle(title);
 }
 
-void TfmSfxForm::FormShow() { FThread = std::make_unique<TExtractingThread>(this); }
+void TfmSfxForm::FormShow(TComponent*) { FThread = std::make_unique<TExtractingThread>(this); }
 
-void TfmSfxForm::FormDestroy() {
+void TfmSfxForm::FormDestroy(TComponent*) {
   if (!FThread) return;
   FThread->Terminate();
   FThread->WaitFor();

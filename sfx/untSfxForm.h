@@ -22,12 +22,12 @@ class TfmSfxForm : public platform::TForm {
   void ShowError(const String& logText);
 
  protected:
-  void FormCreate() override;
-  void FormShow() override;
-  void FormDestroy() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void FormCreate(platform::TComponent* sender);
+  void FormShow(platform::TComponent* sender);
+  void FormDestroy(platform::TComponent* sender);
   void btnCancelClick();
   void UpdateBar();
   void PaintLogo();

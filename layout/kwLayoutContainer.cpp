@@ -470,20 +470,36 @@ TkwLayoutItem::TkwLayoutItem(platform::TComponent* owner) : TkwCustomLayoutLabel
 }
 
 TkwLayoutItem::~TkwLayoutItem() {
-  if (FControl) FControl->RemoveFreeNotification(this);
+  if (!FControl) return;
+  if (Container()) Container()->DetachControl(*this, false);
+  FControl->RemoveFreeNotification(this);
 }
 
 void TkwLayoutItem::SetControl(platform::TControl* value) {
   if (FControl == value) return;
-  if (FControl) FControl->RemoveFreeNotification(this);
+  if (FControl) {
+    if (Container()) Container()->DetachControl(*this, false);
+    FControl->RemoveFreeNotification(this);
+  }
   FControl = value;
-  if (FControl) FControl->FreeNotification(this);
+  if (FControl) {
+    FControl->FreeNotification(this);
+    if (Container()) Container()->AttachControl(*this);
+  }
   Changed();
+}
+
+void TkwLayoutItem::SetContainer(TkwLayoutContainer* value) {
+  if (value == Container()) return;
+  if (FControl && Container()) Container()->DetachControl(*this, false);
+  TkwCustomLayoutLabeledItem::SetContainer(value);
+  if (FControl && Container()) Container()->AttachControl(*this);
 }
 
 void TkwLayoutItem::Notification(platform::TComponent* component, platform::TOperation operation) {
   TkwCustomLayoutLabeledItem::Notification(component, operation);
   if (operation == platform::TOperation::opRemove && component == FControl) {
+    if (Container()) Container()->DetachControl(*this, true);
     FControl = nullptr;
     Changed();
   }

@@ -238,6 +238,7 @@ class TkwCustomLayoutItem : public platform::TComponent {
   void BeforeDestruction() override;
 
  protected:
+  virtual void SetContainer(TkwLayoutContainer* value) { FContainer = value; }
   void ResetRealAlign();
   void SetCaptionOptions(std::unique_ptr<TkwLayoutCaptionOptions> options) { FCaptionOptions = std::move(options); }
   bool IsLoading() const { return (ComponentState() & platform::csLoading) != 0; }
@@ -246,7 +247,6 @@ class TkwCustomLayoutItem : public platform::TComponent {
  private:
   friend class TkwCustomLayoutGroup;
   friend class TkwLayoutContainer;
-  virtual void SetContainer(TkwLayoutContainer* value) { FContainer = value; }
   TkwLayoutAlignHorz DoGetRealAlignHorz();
   TkwLayoutAlignVert DoGetRealAlignVert();
 
@@ -365,6 +365,7 @@ class TkwLayoutItem : public TkwCustomLayoutLabeledItem {
 
  protected:
   void Notification(platform::TComponent* component, platform::TOperation operation) override;
+  void SetContainer(TkwLayoutContainer* value) override;
 
  private:
   platform::TControl* FControl = nullptr;
@@ -409,6 +410,11 @@ class TkwLayoutContainer : public IkwLayoutLookAndFeelUser {
   void ChangeScale(int m, int d);
 
   TkwLayoutContainerViewInfo* ViewInfo() const { return FViewInfo.get(); }
+
+  // A hosted control joins or leaves the tree (its item was attached, or the control changed or
+  // is being destroyed): the host parents it and watches its messages.
+  virtual void AttachControl(TkwLayoutItem& item) {}
+  virtual void DetachControl(TkwLayoutItem& item, bool controlDestroying) {}
 
   // The host draws no background: groups without a colour of their own let its parent show.
   virtual bool IsTransparent() const { return false; }

@@ -1,0 +1,192 @@
+// The layout control hosting the progress window's tree in real windows: where the hosted
+// windows end up, the auto-size of the control and of its auto-sized parent, hosted controls that
+// are resized from code or force their own height, the first calculation, the frozen picture of
+// an update bracket, and scaling.
+#include "layout_window.h"
+
+#include <cstdlib>
+
+namespace layouttest {
+namespace {
+
+using LayoutControlTest = LayoutWindowTest;
+
+TEST_F(LayoutControlTest, TheWindowsTreePlacesTheControlsAndSizesControlAndParent) {
+  EXPECT_EQ(WindowRectInParent(*bar_), (TRect{12, 158, 314, 181}));
+  EXPECT_EQ(WindowRectInParent(*cancel_), (TRect{214, 201, 314, 226}));
+  EXPECT_EQ(ClientSizeOf(*control_), (TSize{326, 238}));
+  EXPECT_EQ(WindowRectInParent(*control_), (TRect{0, 0, 326, 238}));
+  EXPECT_EQ(ClientSizeOf(*host_), (TSize{326, 238}));
+  EXPECT_EQ(control_->PostedLayouts, 0) << "both controls take the sizes they are given";
+}
+
+// The caption neither wraps nor shortens: the text column, the control and its parent widen, and
+// shrink back with the caption.
+TEST_F(LayoutControlTest, ACaptionWiderThanTheLogoWidensControlAndParentAndShrinksBack) {
+  fileLine_->SetCaption(L"Extracting a_file_name_that_is_much_wider_than_the_logo_of_the_window.cab");
+  const int right = fileLine_->ViewInfo()->CaptionViewInfo()->Bounds().right;
+  ASSERT_GT(right, 314);
+  EXPECT_EQ(ClientSizeOf(*control_), (TSize{right + 12, 238}));
+  EXPECT_EQ(ClientSizeOf(*host_), (TSize{right + 12, 238}));
+  EXPECT_EQ(WindowRectInParent(*bar_), (TRect{12, 158, right, 181}));
+  EXPECT_EQ(WindowRectInParent(*cancel_), (TRect{right - 100, 201, right, 226}));
+
+  fileLine_->SetCaption(L"Extracting");
+  EXPECT_EQ(ClientSizeOf(*control_), (TSize{326, 238}));
+  EXPECT_EQ(ClientSizeOf(*host_), (TSize{326, 238}));
+  EXPECT_EQ(WindowRectInParent(*cancel_), (TRect{214, 201, 314, 226}));
+}
+
+// The new size becomes the item's original size: the button keeps it, right-aligned in its row,
+// and the row grows with it.
+TEST_F(LayoutControlTest, AHostedControlResizedFromCodeKeepsItsNewSize) {
+  cancel_->SetBounds(cancel_->Left(), cancel_->Top(), 150, 40);
+  PumpMessages();
+  EXPECT_EQ(cancelItem_->ControlOptions().OriginalWidth(), 150);
+  EXPECT_EQ(cancelItem_->ControlOptions().OriginalHeight(), 40);
+  EXPECT_EQ(WindowRectInParent(*cancel_), (TRect{164, 201, 314, 241}));
+  EXPECT_EQ(ClientSizeOf(*control_), (TSize{326, 253}));
+  EXPECT_EQ(ClientSizeOf(*host_), (TSize{326, 253}));
+}
+
+// The hosted controls draw in the layout's style (their look-and-feels follow the control's,
+// which follows the layout look-and-feel's), and their items follow their enabled state.
+TEST_F(LayoutControlTest, HostedControlsFollowTheLayoutsLookAndFeelAndTheirItemsTheirEnabledState) {
+  lookandfeel::TjmLookAndFeel& layout = control_->Container().GetLayoutLookAndFeel()->LookAndFeel();
+  EXPECT_EQ(control_->LookAndFeel().MasterLookAndFeel(), &layout);
+  EXPECT_EQ(cancel_->LookAndFeel().MasterLookAndFeel(), &control_->LookAndFeel());
+  EXPECT_EQ(bar_->Style().LookAndFeel().MasterLookAndFeel(), &control_->LookAndFeel());
+  EXPECT_EQ(cancel_->LookAndFeel().Kind(), lookandfeel::lfStandard);
+  EXPECT_EQ(cancel_->LookAndFeel().NativeStyle(), lookandfeel::AreVisualStylesAvailable());
+
+  TkwLayoutStandardLookAndFeel classic;
+  classic.LookAndFeel().SetNativeStyle(false);
+  control_->SetLayoutLookAndFeel(&classic);
+  EXPECT_FALSE(cancel_->LookAndFeel().NativeStyle());
+  EXPECT_FALSE(bar_->Style().LookAndFeel().NativeStyle());
+  control_->SetLayoutLookAndFeel(nullptr);
+
+  cancel_->SetEnabled(false);
+  EXPECT_FALSE(cancelItem_->Enabled());
+  cancel_->SetEnabled(true);
+  EXPECT_TRUE(cancelItem_->Enabled());
+}
+
+// A window that insists on its own height, whatever it is given.
+class FixedHeightControl : public platform::TWinControl {
+ public:
+  using platform::TWinControl::TWinControl;
+  static constexpr int kHeight = 30;
+
+ protected:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_WINDOWPOSCHANGING) {
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!(pos->flags & SWP_NOSIZE)) pos->cy = kHeight;
+    }
+    return platform::TWinControl::WndProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(LayoutControlTest, AControlThatForcesItsHeightEndsWithItAfterOnePostedLayout) {
+  auto* fixed = platform::Create<FixedHeightControl>(owner_);
+  fixed->SetBounds(0, 0, 100, 25);
+  cancelItem_->SetControl(fixed);
+  PumpMessages();
+  EXPECT_EQ(control_->PostedLayouts, 1);
+  EXPECT_EQ(cancelItem_->ControlOptions().OriginalHeight(), FixedHeightControl::kHeight);
+  EXPECT_EQ(WindowRectInParent(*fixed), (TRect{214, 201, 314, 201 + FixedHeightControl::kHeight}));
+  EXPECT_EQ(ClientSizeOf(*control_), (TSize{326, 238 + FixedHeightControl::kHeight - 25}));
+}
+
+// While the form is still being read nothing is calculated, though the control has its window
+// and its size; the first message once the form exists calculates.
+TEST_F(LayoutControlTest, NothingIsCalculatedBeforeTheFormIsCreatedAndTheControlSized) {
+  platform::Free(owner_);
+  Build(*host_);
+  for (int i = 0; i < owner_->ComponentCount(); ++i) owner_->Components(i)->Loaded();
+  ASSERT_TRUE(control_->HandleAllocated());
+  control_->Invalidate();
+  control_->Update();
+  PumpMessages();
+  EXPECT_EQ(control_->Container().ViewInfo(), nullptr) << "the form is still loading";
+  EXPECT_TRUE(control_->IsUpdateLocked());
+
+  owner_->Loaded();
+  control_->Invalidate();
+  control_->Update();
+  ASSERT_NE(control_->Container().ViewInfo(), nullptr);
+  EXPECT_TRUE(control_->Container().ViewInfo()->IsValid());
+  EXPECT_FALSE(control_->IsUpdateLocked());
+  EXPECT_EQ(ClientSizeOf(*control_), (TSize{326, 238}));
+}
+
+// The picture taken at BeginUpdate stays on the screen until EndUpdate, even when the control
+// repaints; then the changed layout shows.
+TEST_F(LayoutControlTest, AnUpdateBracketShowsTheFrozenPicture) {
+  const auto before = Capture(*control_);
+  control_->BeginUpdate();
+  progressLine_->SetCaption(L"");
+  logo_->SetVisible(false);
+  control_->Invalidate();
+  const auto frozen = Capture(*control_);
+  EXPECT_EQ(frozen->Rgb(100, 50), kLogoColor);
+  int differing = 0;
+  for (int y = 0; y < 238; ++y)
+    for (int x = 0; x < 326; ++x) differing += frozen->Rgb(x, y) != before->Rgb(x, y);
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(control_->GetLockedStateImage()->Width(), 326);
+
+  control_->EndUpdate();
+  EXPECT_EQ(control_->GetLockedStateImage(), nullptr);
+  const auto after = Capture(*control_);
+  EXPECT_NE(after->Rgb(100, 50), kLogoColor);
+  EXPECT_LT(ClientSizeOf(*control_).cy, 238 - 93);
+}
+
+// Every rectangle grows by 3/2. Sizes given in pixels scale exactly, rounded as MulDiv rounds
+// (93 -> 140, 23 -> 35, 25 -> 38, 6 -> 9). The spacing comes from the scaled font's whole-pixel
+// metrics (text height 24 and average width 11 for 22.5 and 10.5), so every spacing above or
+// left of a rectangle (margin, item gap, caption line) may be up to 2 pixels over 3/2: the
+// positions are checked exactly against the dialog-unit rule, and against 3/2 with 2 pixels per
+// spacing before them.
+TEST_F(LayoutControlTest, ChangeScaleGivesEveryRectangleThreeHalves) {
+  control_->ChangeScale(3, 2, true);
+  PumpMessages();
+  TkwLayoutControlContainer& container = control_->Container();
+  TkwCustomLayoutLookAndFeel& lookAndFeel = *container.GetLayoutLookAndFeel();
+  const int margin = lookAndFeel.GetRootItemsAreaOffsetHorz(container);
+  const int gap = lookAndFeel.GetItemOffset(container);
+  const int line = TkwLayoutTextMetrics::Instance().Get(control_->Font()).tmHeight + 1;
+  const int right = margin + 453;
+  struct Case {
+    const char* name;
+    TRect at96, actual;
+    int height, spacingsBefore;
+  };
+  const Case cases[] = {
+      {"logo", {12, 12, 314, 105}, BoundsOf(logo_), 140, 1},
+      {"file line", {12, 112, 314, 128}, BoundsOf(fileLine_), line, 2},
+      {"progress line", {12, 135, 314, 151}, BoundsOf(progressLine_), line, 4},
+      {"progress bar", {12, 158, 314, 181}, WindowRectInParent(*bar_), 35, 6},
+      {"separator", {12, 188, 314, 194}, BoundsOf(separator_), 9, 7},
+      {"cancel", {214, 201, 314, 226}, WindowRectInParent(*cancel_), 38, 8},
+  };
+  int top = margin;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int width = c.at96.right == 314 && c.at96.left == 214 ? 150 : 453;
+    EXPECT_EQ(c.actual, (TRect{right - width, top, right, top + c.height}));
+    EXPECT_LE(std::abs(2 * c.actual.top - 3 * c.at96.top), 2 * 2 * c.spacingsBefore);
+    EXPECT_LE(std::abs(2 * c.actual.left - 3 * c.at96.left), 2 * 2);
+    top += c.height + gap;
+  }
+  const TSize content{right + margin, top - gap + margin};
+  EXPECT_EQ(ClientSizeOf(*control_), content);
+  EXPECT_LE(std::abs(2 * content.cx - 3 * 326), 2 * 2 * 2);
+  EXPECT_LE(std::abs(2 * content.cy - 3 * 238), 2 * 2 * 9);
+  EXPECT_EQ(ClientSizeOf(*host_), content);
+}
+
+}  // namespace
+}  // namespace layouttest

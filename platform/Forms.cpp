@@ -122,7 +122,11 @@ void TForm::ChangeScale(int m, int d, bool isDpiChange) {
   const int width = MulDiv(ClientWidth(), m, d);
   const int height = MulDiv(ClientHeight(), m, d);
   for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(m, d, isDpiChange);
-  Font().SetHeight(MulDiv(Font().Height(), m, d));
+  // A font with an explicit character width keeps its proportions.
+  LOGFONTW logFont = Font().LogFont();
+  logFont.lfHeight = MulDiv(logFont.lfHeight, m, d);
+  logFont.lfWidth = MulDiv(logFont.lfWidth, m, d);
+  Font().SetLogFont(logFont);
   SetClientSize(width, height);
   if (AutoSize()) AdjustSize();
 }

@@ -574,7 +574,15 @@ void TkwLayoutContainer::LayoutChanged() {
   if (FInLayoutChanged || !CanCalculate()) return;
   FInLayoutChanged = true;
   BeginUpdate();
-  CalculateViewInfos();
+  // A calculation that fails (placing the hosted controls runs their code) must not leave the
+  // container locked for good.
+  try {
+    CalculateViewInfos();
+  } catch (...) {
+    CancelUpdate();
+    FInLayoutChanged = false;
+    throw;
+  }
   CancelUpdate();
   FInLayoutChanged = false;
   if (OnChanged) OnChanged();

@@ -271,11 +271,13 @@ bool TkwLayoutControl::IsParentFormCreating() const {
 
 void TkwLayoutControl::CreateWnd() {
   FContainer->BeginUpdate();
-  struct TEnd {
-    TkwLayoutControlContainer& container;
-    ~TEnd() { container.EndUpdate(); }
-  } end{*FContainer};
-  controls::TjmControl::CreateWnd();
+  try {
+    controls::TjmControl::CreateWnd();
+  } catch (...) {
+    FContainer->CancelUpdate();
+    throw;
+  }
+  FContainer->EndUpdate();
 }
 
 LRESULT TkwLayoutControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -390,15 +392,16 @@ void TkwLayoutControl::ChangeScale(int m, int d, bool isDpiChange) {
   if (m == d) return;
   FContainer->BeginUpdate();
   FContainer->BeginScaling();
-  struct TEnd {
-    TkwLayoutControlContainer& container;
-    ~TEnd() {
-      container.EndScaling();
-      container.EndUpdate();
-    }
-  } end{*FContainer};
-  FContainer->ChangeScale(m, d);
-  controls::TjmControl::ChangeScale(m, d, isDpiChange);
+  try {
+    FContainer->ChangeScale(m, d);
+    controls::TjmControl::ChangeScale(m, d, isDpiChange);
+  } catch (...) {
+    FContainer->EndScaling();
+    FContainer->CancelUpdate();
+    throw;
+  }
+  FContainer->EndScaling();
+  FContainer->EndUpdate();
 }
 
 // The caption fonts follow the control's font; the metrics cache has dropped the old font.

@@ -113,7 +113,6 @@ class TkwLayoutControl : public controls::TjmControl, public controls::IjmLocked
   void FocusChanged() override;
 
  private:
-  friend class TkwLayoutControlContainer;
   void LayoutChanged();
   void AdjustSizeUpwards();
   bool IsParentFormCreating() const;

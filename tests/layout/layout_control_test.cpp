@@ -72,6 +72,21 @@ TEST_F(LayoutControlTest, HostedControlsFollowTheLayoutsLookAndFeelAndTheirItems
   EXPECT_TRUE(cancelItem_->Enabled());
 }
 
+// The captions are measured in the control's font: a larger font makes the lines taller and the
+// control follows; the old font's metrics are not used again.
+TEST_F(LayoutControlTest, CaptionsFollowTheControlsFont) {
+  UseCaptionFont(control_->Font(), 2, 1);
+  const TRect line = fileLine_->ViewInfo()->CaptionViewInfo()->Bounds();
+  EXPECT_EQ(line.bottom - line.top, TkwLayoutTextMetrics::Instance().Get(control_->Font()).tmHeight + 1);
+  EXPECT_GT(line.bottom - line.top, 16);
+  EXPECT_GT(ClientSizeOf(*control_).cy, 238 + 2 * 16);
+  EXPECT_EQ(ClientSizeOf(*host_), ClientSizeOf(*control_));
+
+  UseCaptionFont(control_->Font());
+  EXPECT_EQ(ClientSizeOf(*control_), (TSize{326, 238}));
+  EXPECT_EQ(WindowRectInParent(*cancel_), (TRect{214, 201, 314, 226}));
+}
+
 // A window that insists on its own height, whatever it is given.
 class FixedHeightControl : public platform::TWinControl {
  public:

@@ -101,6 +101,7 @@ class WindowTest : public ::testing::Test {
   void ShowAt(int left, int top) {
     form->SetBounds(left, top, form->Width(), form->Height());
     form->SetVisible(true);
+    SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     PumpMessages();
     RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
     PumpMessages();

@@ -1,5 +1,6 @@
 #include "kwDPIAwareUtils.h"
 
+#include "platform/DpiEntryPoints.h"
 #include "platform/OSVersion.h"
 #include "platform/UtilWindow.h"
 
@@ -9,32 +10,10 @@ namespace graphics {
 
 namespace {
 
-using DpiContext = HANDLE;
-using GetDpiForMonitorProc = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-using GetProcessDpiAwarenessProc = HRESULT(WINAPI*)(HANDLE, int*);
-using SetProcessDpiAwarenessProc = HRESULT(WINAPI*)(int);
-using AreDpiAwarenessContextsEqualProc = BOOL(WINAPI*)(DpiContext, DpiContext);
-using GetSystemMetricsForDpiProc = int(WINAPI*)(int, UINT);
-using GetThreadDpiAwarenessContextProc = DpiContext(WINAPI*)();
-using SetThreadDpiAwarenessContextProc = DpiContext(WINAPI*)(DpiContext);
-using AdjustWindowRectExForDpiProc = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
+using DpiContext = platform::DpiAwarenessContext;
 
 constexpr int kMdtEffectiveDpi = 0;
 constexpr UINT kWmDpiChanged = 0x02E0;
-
-struct EntryPoints {
-  HMODULE shcore = nullptr;
-  GetDpiForMonitorProc getDpiForMonitor = nullptr;
-  GetProcessDpiAwarenessProc getProcessDpiAwareness = nullptr;
-  SetProcessDpiAwarenessProc setProcessDpiAwareness = nullptr;
-  AreDpiAwarenessContextsEqualProc areDpiAwarenessContextsEqual = nullptr;
-  GetSystemMetricsForDpiProc getSystemMetricsForDpi = nullptr;
-  GetThreadDpiAwarenessContextProc getThreadDpiAwarenessContext = nullptr;
-  SetThreadDpiAwarenessContextProc setThreadDpiAwarenessContext = nullptr;
-  AdjustWindowRectExForDpiProc adjustWindowRectExForDpi = nullptr;
-  GetDpiForWindowProc getDpiForWindow = nullptr;
-};
 
 struct ModuleState {
   int systemDPI = kwDefaultDPI;
@@ -42,7 +21,6 @@ struct ModuleState {
   std::unique_ptr<TkwScaleFactor> defaultFactor;
   std::unique_ptr<TkwScaleFactor> systemFactor;
   std::unique_ptr<TkwScaleFactor> desktopFactor;
-  EntryPoints api;
   bool initialized = false;
   bool finalizing = false;
 };
@@ -50,12 +28,6 @@ struct ModuleState {
 ModuleState& State() {
   static ModuleState state;
   return state;
-}
-
-template <class Proc>
-Proc Resolve(HMODULE module, const char* name) {
-  if (module == nullptr) return nullptr;
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
 int ReadScreenDPI() { return platform::ScreenPixelsPerInch(); }
@@ -144,30 +116,14 @@ void InitializeDPIAwareUtils() {
   state.initialized = true;
   state.finalizing = false;
   state.controller = std::make_unique<TkwSystemDPIController>();
-  EntryPoints& api = state.api;
-  api.shcore = LoadLibraryExW(L"SHCore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  api.getDpiForMonitor = Resolve<GetDpiForMonitorProc>(api.shcore, "GetDpiForMonitor");
-  api.getProcessDpiAwareness = Resolve<GetProcessDpiAwarenessProc>(api.shcore, "GetProcessDpiAwareness");
-  api.setProcessDpiAwareness = Resolve<SetProcessDpiAwarenessProc>(api.shcore, "SetProcessDpiAwareness");
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  api.areDpiAwarenessContextsEqual =
-      Resolve<AreDpiAwarenessContextsEqualProc>(user32, "AreDpiAwarenessContextsEqual");
-  api.getSystemMetricsForDpi = Resolve<GetSystemMetricsForDpiProc>(user32, "GetSystemMetricsForDpi");
-  api.getThreadDpiAwarenessContext =
-      Resolve<GetThreadDpiAwarenessContextProc>(user32, "GetThreadDpiAwarenessContext");
-  api.setThreadDpiAwarenessContext =
-      Resolve<SetThreadDpiAwarenessContextProc>(user32, "SetThreadDpiAwarenessContext");
-  api.adjustWindowRectExForDpi = Resolve<AdjustWindowRectExForDpiProc>(user32, "AdjustWindowRectExForDpi");
-  if (platform::CheckWin32Version(10)) api.getDpiForWindow = Resolve<GetDpiForWindowProc>(user32, "GetDpiForWindow");
+  platform::LoadDpiEntryPoints();
 }
 
 void FinalizeDPIAwareUtils() {
   ModuleState& state = State();
   if (!state.initialized) return;
   state.finalizing = true;
-  HMODULE shcore = state.api.shcore;
-  state.api = EntryPoints{};
-  if (shcore != nullptr) FreeLibrary(shcore);
+  platform::ReleaseDpiEntryPoints();
   state.defaultFactor.reset();
   state.systemFactor.reset();
   state.desktopFactor.reset();
@@ -183,11 +139,11 @@ int SystemDPI() {
 TkwSystemDPIController* SystemDPIController() { return State().controller.get(); }
 
 int GetMonitorDPI(HMONITOR monitor) {
-  const EntryPoints& api = State().api;
-  if (monitor == nullptr || api.getDpiForMonitor == nullptr) return SystemDPI();
+  const platform::TDpiEntryPoints& api = platform::DpiEntryPoints();
+  if (monitor == nullptr || api.GetDpiForMonitor == nullptr) return SystemDPI();
   UINT dpiX = 0;
   UINT dpiY = 0;
-  if (FAILED(api.getDpiForMonitor(monitor, kMdtEffectiveDpi, &dpiX, &dpiY)) || dpiY == 0) return SystemDPI();
+  if (FAILED(api.GetDpiForMonitor(monitor, kMdtEffectiveDpi, &dpiX, &dpiY)) || dpiY == 0) return SystemDPI();
   return static_cast<int>(dpiY);
 }
 
@@ -205,20 +161,20 @@ int GetControlDPI(HWND window) {
 }
 
 int GetDPIAwareness() {
-  const EntryPoints& api = State().api;
-  if (api.getThreadDpiAwarenessContext != nullptr) {
-    const DpiContext context = api.getThreadDpiAwarenessContext();
+  const platform::TDpiEntryPoints& api = platform::DpiEntryPoints();
+  if (api.GetThreadDpiAwarenessContext != nullptr) {
+    const DpiContext context = api.GetThreadDpiAwarenessContext();
     for (int i = 0; i < 5; ++i) {
       const DpiContext candidate = reinterpret_cast<DpiContext>(static_cast<INT_PTR>(-(i + 1)));
-      const bool equal = api.areDpiAwarenessContextsEqual != nullptr
-                             ? api.areDpiAwarenessContextsEqual(context, candidate) != FALSE
+      const bool equal = api.AreDpiAwarenessContextsEqual != nullptr
+                             ? api.AreDpiAwarenessContextsEqual(context, candidate) != FALSE
                              : context == candidate;
       if (equal) return i;
     }
   }
-  if (api.getProcessDpiAwareness != nullptr) {
+  if (api.GetProcessDpiAwareness != nullptr) {
     int value = 0;
-    if (SUCCEEDED(api.getProcessDpiAwareness(GetCurrentProcess(), &value))) return value;
+    if (SUCCEEDED(api.GetProcessDpiAwareness(GetCurrentProcess(), &value))) return value;
   }
   return IsProcessDPIAware() ? 1 : 0;
 }
@@ -237,7 +193,7 @@ int GetScaledSystemMetrics(int index, const TkwScaleFactor* factor) {
   int value;
   if (factor == nullptr) {
     value = GetSystemMetrics(index);
-  } else if (const auto forDpi = State().api.getSystemMetricsForDpi) {
+  } else if (const auto forDpi = platform::DpiEntryPoints().GetSystemMetricsForDpi) {
     value = forDpi(index, static_cast<UINT>(factor->TargetDPI()));
   } else {
     const TkwScaleFactor* desktop = DesktopScaleFactor();

@@ -296,7 +296,13 @@ void TWinControl::CreateParams(TCreateParams& params) {
 }
 
 void TWinControl::CreateHandle() {
-  if (handle_ != nullptr || (ComponentState() & csDestroying) || ParentHandle() == nullptr) return;
+  if (handle_ != nullptr || (ComponentState() & csDestroying)) return;
+  if (ParentHandle() == nullptr) {
+    // A child window waits for its parent's window; a top-level one needs none.
+    TCreateParams params;
+    CreateParams(params);
+    if (params.Style & WS_CHILD) return;
+  }
   CreateWnd();
   if (handle_ == nullptr) return;
   for (TControl* child : controls_)

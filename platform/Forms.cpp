@@ -1,7 +1,10 @@
 #include "Forms.h"
 
+#include "DpiEntryPoints.h"
+#include "FormReader.h"
 #include "Threads.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <new>
@@ -15,6 +18,9 @@ namespace {
 constexpr wchar_t kFormClass[] = L"TPlatformForm";
 constexpr wchar_t kWakeClass[] = L"TPlatformWake";
 constexpr UINT kWakeMessage = WM_APP + 0x100;
+// A dialog-like frame: not sizeable, no maximize box.
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
 
 std::atomic<int> gExitCode{0};
 HWND gWakeWindow = nullptr;
@@ -41,17 +47,7 @@ LRESULT CALLBACK WakeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 void WakeMainThread() { PostMessageW(gWakeWindow, kWakeMessage, 0, 0); }
 
-void RegisterClasses() {
-  WNDCLASSEXW form{};
-  form.cbSize = sizeof form;
-  form.lpfnWndProc = DefWindowProcW;  // replaced per window once its object is known
-  form.hInstance = GetModuleHandleW(nullptr);
-  form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  form.lpszClassName = kFormClass;
-  form.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-  RegisterClassExW(&form);
-
+void RegisterWakeClass() {
   WNDCLASSEXW wake{};
   wake.cbSize = sizeof wake;
   wake.lpfnWndProc = WakeWndProc;
@@ -65,54 +61,115 @@ void RegisterClasses() {
 void SetExitCode(int code) { gExitCode = code; }
 int ExitCode() { return gExitCode; }
 
-TForm::TForm() {
-  handle_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE, kFormClass, L"",
-                            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 0, 0,
-                            100, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm::StaticWndProc));
+// TForm
+
+TForm::TForm(TComponent* owner) : TWinControl(owner) {
+  SetVisible(false);
+  SetParentFont(false);
+  SetBounds(0, 0, 100, 100);
 }
 
 TForm::~TForm() {
-  SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
-  DestroyWindow(handle_);
+  // The components go while the form's window still exists, so each takes its own window down.
+  while (ComponentCount() > 0) Free(Components(ComponentCount() - 1));
 }
 
-String TForm::Caption() const {
-  String text(static_cast<std::size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
-  return text;
+void TForm::AfterConstruction() {
+  if (const wchar_t* resource = FormResourceName()) {
+    TFormBindings bindings;
+    DefineBindings(bindings);
+    ReadFormResource(*this, resource, bindings);
+    Handle();
+    ScaleToMonitor();
+  }
+  if (OnCreate) OnCreate(this);
 }
 
-void TForm::SetCaption(const String& caption) { SetWindowTextW(handle_, caption.c_str()); }
+void TForm::BeforeDestruction() {
+  if (!destroyed_) {
+    destroyed_ = true;
+    if (OnDestroy) OnDestroy(this);
+  }
+  TWinControl::BeforeDestruction();
+}
+
+void TForm::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  params.Style = kFormStyle;
+  if (Visible()) params.Style |= WS_VISIBLE;
+  params.ExStyle = kFormExStyle;
+  params.WinClassName = kFormClass;
+}
+
+TRect TForm::StandardFrame() const {
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+  return frame;
+}
+
+TRect TForm::ClientRect() const {
+  if (HandleAllocated()) return TWinControl::ClientRect();
+  const TRect frame = StandardFrame();
+  return {0, 0, Width() - RectWidth(frame), Height() - RectHeight(frame)};
+}
 
 void TForm::SetClientSize(int width, int height) {
-  RECT r{0, 0, width, height};
-  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)));
-  SetWindowPos(handle_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const TRect client = ClientRect();
+  SetBounds(Left(), Top(), Width() - RectWidth(client) + width, Height() - RectHeight(client) + height);
+}
+
+void TForm::ScaleToMonitor() {
+  ScaleForPPI(MonitorPixelsPerInch(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST)));
+}
+
+void TForm::ChangeScale(int m, int d, bool isDpiChange) {
+  if (m == d) return;
+  const int width = MulDiv(ClientWidth(), m, d);
+  const int height = MulDiv(ClientHeight(), m, d);
+  for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(m, d, isDpiChange);
+  // A font with an explicit character width keeps its proportions.
+  LOGFONTW logFont = Font().LogFont();
+  logFont.lfHeight = MulDiv(logFont.lfHeight, m, d);
+  logFont.lfWidth = MulDiv(logFont.lfWidth, m, d);
+  Font().SetLogFont(logFont);
+  SetClientSize(width, height);
+  if (AutoSize()) AdjustSize();
+}
+
+void TForm::AdjustSize() {
+  if (!AutoSize() || ControlCount() == 0) return;
+  // The client area fits around the children, so the frame is whatever the window has.
+  int right = 0;
+  int bottom = 0;
+  for (int i = 0; i < ControlCount(); ++i) {
+    const TControl* child = Controls(i);
+    if (!child->Visible()) continue;
+    right = std::max(right, child->Left() + child->Width());
+    bottom = std::max(bottom, child->Top() + child->Height());
+  }
+  SetClientSize(right, bottom);
+}
+
+void TForm::CenterOnScreen() {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& work = monitor.rcWork;
+  SetBounds(work.left + (RectWidth(work) - Width()) / 2, work.top + (RectHeight(work) - Height()) / 2, Width(),
+            Height());
 }
 
 void TForm::Show() {
-  if (position_ == TPosition::poScreenCenter && !shown_) {
-    RECT r;
-    GetWindowRect(handle_, &r);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(handle_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
-    SetWindowPos(handle_, nullptr, work.left + (work.right - work.left - (r.right - r.left)) / 2,
-                 work.top + (work.bottom - work.top - (r.bottom - r.top)) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  ShowWindow(handle_, SW_SHOWNORMAL);
+  if (position_ == TPosition::poScreenCenter && !shown_) CenterOnScreen();
+  SetVisible(true);
+  ShowWindow(Handle(), SW_SHOWNORMAL);
   if (!shown_) {
     shown_ = true;
-    FormShow();
+    if (OnShow) OnShow(this);
   }
 }
 
-void TForm::Hide() { ShowWindow(handle_, SW_HIDE); }
+void TForm::Hide() { SetVisible(false); }
 
 void TForm::Close() {
   if (Application.MainForm() == this)
@@ -121,26 +178,37 @@ void TForm::Close() {
     Hide();
 }
 
-LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CLOSE) {
-    Close();
-    return 0;
-  }
-  return DefWindowProcW(handle_, message, wParam, lParam);
+void TForm::ApplyDpiChange(int dpi, const RECT& suggested) {
+  ScaleForPPI(dpi);
+  SetBounds(suggested.left, suggested.top, RectWidth(suggested), RectHeight(suggested));
+  if (AutoSize()) AdjustSize();
 }
 
-LRESULT CALLBACK TForm::StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  try {
-    return form ? form->WndProc(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
-  } catch (...) {
-    Application.HandleCurrentException();
-    return 0;
+LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      Close();
+      return 0;
+    case WM_DPICHANGED:
+      ApplyDpiChange(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_ERASEBKGND: {
+      const HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+      const TRect r = ClientRect();
+      FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+      DeleteObject(brush);
+      return 1;
+    }
+    default:
+      return TWinControl::WndProc(message, wParam, lParam);
   }
 }
+
+// TApplication
 
 void TApplication::Initialize() {
-  RegisterClasses();
+  RegisterWakeClass();
+  RegisterPlatformFormClasses();
   title_ = DefaultTitle();
   wakeWindow_ = CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
   gWakeWindow = wakeWindow_;
@@ -168,8 +236,9 @@ void TApplication::Terminate() {
 
 void TApplication::DestroyForms() {
   while (!forms_.empty()) {
-    forms_.back()->DoDestroy();
+    TForm* form = forms_.back();
     forms_.pop_back();
+    Free(form);
   }
 }
 

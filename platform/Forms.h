@@ -1,68 +1,91 @@
 // The application object and forms.
 #pragma once
 
-#include "SysUtils.h"
+#include "Controls.h"
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace platform {
 
 enum class TPosition { poDesigned, poScreenCenter };
 
-// A top-level window. Derived forms create their controls in their constructor; OnCreate runs
-// when the form is complete, OnDestroy before its controls are freed.
-class TForm {
- public:
-  TForm();
-  virtual ~TForm();
-  TForm(const TForm&) = delete;
-  TForm& operator=(const TForm&) = delete;
+using TNotifyEvent = std::function<void(TComponent* sender)>;
 
-  HWND Handle() const { return handle_; }
-  String Caption() const;
-  void SetCaption(const String& caption);
+class TFormBindings;
+
+// A top-level window that owns its components. A form with a form resource is read from it when
+// it is created (AfterConstruction): its components are created and wired, the form is scaled
+// from the 96 DPI it was designed at to the DPI of its monitor, and OnCreate runs. OnDestroy
+// runs before its components are freed.
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* owner = nullptr);
+  ~TForm() override;
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+
+  String Caption() const { return Text(); }
+  void SetCaption(const String& caption) { SetText(caption); }
+  // Before the window exists, the window's size less the standard frame of the form's styles.
+  TRect ClientRect() const override;
+  int ClientWidth() const { return RectWidth(ClientRect()); }
+  int ClientHeight() const { return RectHeight(ClientRect()); }
+  void SetClientWidth(int width) { SetClientSize(width, ClientHeight()); }
+  void SetClientHeight(int height) { SetClientSize(ClientWidth(), height); }
   void SetClientSize(int width, int height);
+  TPosition Position() const { return position_; }
   void SetPosition(TPosition position) { position_ = position; }
-  bool Visible() const { return IsWindowVisible(handle_) != FALSE; }
+  // The text height of the font the form was designed with, as stored in its resource.
+  int TextHeight() const { return textHeight_; }
+  void SetTextHeight(int value) { textHeight_ = value; }
 
   void Show();
   void Hide();
   // The main form's Close ends the application's loop; any other form is hidden.
   void Close();
 
-  // Called by the application object around the form's life.
-  void DoCreate() { FormCreate(); }
-  void DoDestroy() { FormDestroy(); }
+  // Scales the form and its children from the DPI they are at to the DPI of its monitor.
+  void ScaleToMonitor();
+  void ChangeScale(int m, int d, bool isDpiChange) override;
+  void AdjustSize() override;
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnDestroy;
 
  protected:
-  virtual void FormCreate() {}
-  virtual void FormShow() {}
-  virtual void FormDestroy() {}
-  // Messages of the form's window; WM_COMMAND of child controls arrives here too.
-  virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // The RCDATA resource the form is read from; none by default.
+  virtual const wchar_t* FormResourceName() const { return nullptr; }
+  // The methods and fields the resource may name.
+  virtual void DefineBindings(TFormBindings& bindings) {}
+  void CreateParams(TCreateParams& params) override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void ApplyDpiChange(int dpi, const RECT& suggested);
+  void CenterOnScreen();
+  // The frame around the client area for the form's styles: left and top negative.
+  TRect StandardFrame() const;
 
-  HWND handle_ = nullptr;
   TPosition position_ = TPosition::poDesigned;
+  int textHeight_ = 0;
   bool shown_ = false;
+  bool destroyed_ = false;
 };
 
 class TApplication {
  public:
   void Initialize();
 
-  // Creates a form; the first one created is the main form. The application owns it.
+  // Creates a form (read from its resource, OnCreate run); the first one created is the main
+  // form. The application owns it.
   template <class T>
   T* CreateForm() {
-    auto form = std::make_unique<T>();
-    T* result = form.get();
-    forms_.push_back(std::move(form));
-    result->DoCreate();
-    return result;
+    T* form = new T();
+    forms_.push_back(form);
+    form->AfterConstruction();
+    return form;
   }
 
   // Shows the main form and runs the message loop until Terminate.
@@ -73,7 +96,7 @@ class TApplication {
   // Destroys the forms, last created first.
   void DestroyForms();
 
-  TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+  TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
 
   // Default: the executable's file name without its folder, cut at its first ".", every letter
   // after the first in lower case.
@@ -94,7 +117,7 @@ class TApplication {
   std::function<void(const Exception& error)> OnException;
 
  private:
-  std::vector<std::unique_ptr<TForm>> forms_;
+  std::vector<TForm*> forms_;
   String title_;
   bool terminated_ = false;
   HWND wakeWindow_ = nullptr;

@@ -1,5 +1,8 @@
 // The stub's entry point.
+#include "editors/jmEditorsRegistration.h"
 #include "graphics/GraphicsModule.h"
+#include "layout/kwLayoutLookAndFeels.h"
+#include "layout/kwLayoutRegistration.h"
 #include "lookandfeel/LookAndFeelModule.h"
 #include "platform/Forms.h"
 #include "platform/Modules.h"
@@ -19,6 +22,8 @@ const platform::TModule kModules[] = {
     {"untSFX", nullptr, &FinalizeSfx},
     {"lookandfeel", &lookandfeel::InitializeModule, &lookandfeel::FinalizeModule},
     {"graphics", &graphics::InitializeModule, &graphics::FinalizeModule},
+    {"editors", &editors::RegisterEditorClasses, nullptr},
+    {"layout", &layout::RegisterLayoutClasses, &layout::TkwDefaultLayoutLookAndFeels::Finalize},
 };
 
 }  // namespace

@@ -41,7 +41,8 @@ TEST(EndToEnd, ExtractsRunsTheSetupProgramAndCleansUp) {
   const RunResult r = w.Run();
   EXPECT_TRUE(r.windowSeen);
   EXPECT_EQ(r.caption, L"Demo Product Setup");
-  EXPECT_NE(std::find(r.texts.begin(), r.texts.end(), L"Installation progress"), r.texts.end());
+  // The lines are painted by the layout; the button is the window that still has a text.
+  EXPECT_NE(std::find(r.texts.begin(), r.texts.end(), L"Cancel"), r.texts.end());
   EXPECT_TRUE(r.errorBoxes.empty()) << Narrow(FirstError(r));
   EXPECT_EQ(r.exitCode, 7u) << "the setup program's exit code";
 

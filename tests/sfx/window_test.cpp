@@ -1,0 +1,301 @@
+// The progress window as its form resource builds it, in a real window: the worked example's
+// rectangles at 96 DPI and their 3/2 at 144 DPI, the update operations, a screenshot of the whole
+// window compared with a reference image, and a few pixels whose colours the painters fix.
+//
+// The same program runs four times, in private prefixes at 96 and 144 DPI, with visual styles on
+// and off; each run compares with the reference of its own DPI and style.
+#include "platform/IOUtils.h"
+#include "sfx/untSFX.h"
+#include "sfx/untSfxForm.h"
+#include "tests/graphics/dib_surface.h"
+#include "tests/layout/layout_test_support.h"
+#include "tests/lookandfeel/png_file.h"
+#include "tests/support/synthetic_package.h"
+
+#include <uxtheme.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using platform::TRect;
+using sfx::TfmSfxForm;
+
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+int ScreenDpi() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+TRect ClientRectOf(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  return r;
+}
+
+// A window's rectangle in its parent's client coordinates.
+TRect RectInParent(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+std::uint32_t SysRgb(int index) {
+  const COLORREF c = GetSysColor(index);
+  return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// The window as the form resource makes it, with the font the layout tests measure with (the
+// window font's metrics on Windows: Segoe UI does not exist here) put in before the first layout.
+class TMeasuredSfxForm : public TfmSfxForm {
+ public:
+  void Loaded() override {
+    TfmSfxForm::Loaded();
+    layouttest::UseCaptionFont(Font());
+  }
+};
+
+// Shown without starting the worker (the first showing through the application would start it).
+class WindowTest : public ::testing::Test {
+ protected:
+  // A package whose configuration has no title: the caption stays the resource's.
+  static void SetUpTestSuite() {
+    temp_ = platform::TPath::Combine(platform::TPath::GetTempPath(), platform::NewGuidString());
+    platform::TDirectory::CreateDirectory(temp_);
+    const platform::String package = temp_ + L"\\package.exe";
+    const auto bytes = testing_support::MakePackage({{u"config.txt", "Setup=Setup.exe\r\n"}}, sizeof(void*) == 8);
+    platform::TFileStream(package, platform::fmCreate).WriteBuffer(bytes.data(), bytes.size());
+    sfx::SfxInfo = new sfx::TSfxInfo(package);
+  }
+  static void TearDownTestSuite() {
+    delete sfx::SfxInfo;
+    sfx::SfxInfo = nullptr;
+    platform::TDirectory::Delete(temp_);
+  }
+
+  void SetUp() override {
+    form = new TMeasuredSfxForm();
+    form->AfterConstruction();
+    dpi = ScreenDpi();
+    // The layout's first calculation waits for the messages of the window's first showing.
+    ShowAt(20, 20);
+  }
+  void TearDown() override {
+    platform::Free(form);
+    PumpMessages();
+  }
+
+  void ShowAt(int left, int top) {
+    form->SetBounds(left, top, form->Width(), form->Height());
+    form->SetVisible(true);
+    SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    PumpMessages();
+    RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpMessages();
+  }
+
+  TRect ItemBounds(const layout::TkwCustomLayoutItem* item) {
+    auto* viewInfo = item->ViewInfo();
+    if (viewInfo == nullptr) {
+      ADD_FAILURE() << "the layout was not calculated";
+      return {};
+    }
+    if (auto* image = dynamic_cast<layout::TkwLayoutImageItemViewInfo*>(viewInfo)) return image->ImageBounds();
+    if (auto* line = dynamic_cast<layout::TkwLayoutSeparatorItemViewInfo*>(viewInfo)) return line->SeparatorBounds();
+    return viewInfo->Bounds();
+  }
+
+  static inline platform::String temp_;
+  TfmSfxForm* form = nullptr;
+  int dpi = 96;
+};
+
+TEST_F(WindowTest, TheResourceMakesTheComponentsAndWiresThem) {
+  EXPECT_EQ(form->Caption(), L"fmSfxForm");
+  ASSERT_NE(form->kwLayoutControl1, nullptr);
+  EXPECT_EQ(form->kwLayoutControl1->Parent(), form);
+  EXPECT_EQ(form->kwLayoutControl1->Root(), form->kwLayoutControl1Group_Root);
+  EXPECT_EQ(form->jmProgressBar1->Parent(), form->kwLayoutControl1);
+  EXPECT_EQ(form->btnCancel->Parent(), form->kwLayoutControl1);
+  EXPECT_EQ(form->kwLayoutItem2->Control(), form->jmProgressBar1);
+  EXPECT_EQ(form->kwLayoutItem4->Control(), form->btnCancel);
+  EXPECT_EQ(form->liProgressFile->Caption(), L"Extracting");
+  EXPECT_EQ(form->kwLayoutSeparatorItem2->Parent(), form->kwLayoutControl1Group_Root);
+  EXPECT_EQ(form->kwLayoutSeparatorItem2->Index(), 1);
+  EXPECT_EQ(form->kwLayoutImageItem1->Image().Width(), 302);
+  EXPECT_EQ(form->kwLayoutImageItem1->Image().Height(), 93);
+  EXPECT_EQ(form->CurrentPPI(), dpi);
+  // The Cancel button is a real push button with its text: another program can read and press it.
+  wchar_t text[16] = L"";
+  GetWindowTextW(form->btnCancel->Handle(), text, 16);
+  EXPECT_STREQ(text, L"Cancel");
+}
+
+TEST_F(WindowTest, CancelDisablesTheButtonAtOnce) {
+  SendMessageW(form->btnCancel->Handle(), BM_CLICK, 0, 0);
+  EXPECT_FALSE(form->btnCancel->Enabled());
+  EXPECT_FALSE(IsWindowEnabled(form->btnCancel->Handle()));
+}
+
+// The worked example: client 326 x 238 and every control and item at its stored rectangle at
+// 96 DPI. At 144 DPI the sizes that are pixels (logo, bar, separator, button) are 3/2 of them
+// within a pixel of rounding; positions are 3/2 within 3 % plus 2 pixels, because the margin, every
+// gap and every text line come from the scaled font's metrics (text height 23, not 22.5; the
+// 7-dialog-unit margin 20, not 18; each gap rounded on its own), so the rounding gathers down the
+// column: 10 pixels at the bottom.
+TEST_F(WindowTest, TheWorkedExampleAtTheMonitorsDpi) {
+  auto scaled = [&](int v) { return MulDiv(v, dpi, 96); };
+  auto tolerance = [&](int expected) { return dpi == 96 ? 0 : 2 + std::abs(expected) * 3 / 100; };
+  auto expectScaled = [&](const TRect& actual, const TRect& at96, const char* what) {
+    const TRect expected{scaled(at96.left), scaled(at96.top), scaled(at96.right), scaled(at96.bottom)};
+    EXPECT_NEAR(actual.left, expected.left, tolerance(expected.left)) << what;
+    EXPECT_NEAR(actual.top, expected.top, tolerance(expected.top)) << what;
+    EXPECT_NEAR(actual.right, expected.right, tolerance(expected.right)) << what;
+    EXPECT_NEAR(actual.bottom, expected.bottom, tolerance(expected.bottom)) << what;
+  };
+  auto expectSize = [&](const TRect& actual, int width, int height, const char* what) {
+    const int slack = dpi == 96 ? 0 : 1;
+    EXPECT_NEAR(platform::RectWidth(actual), scaled(width), slack) << what;
+    EXPECT_NEAR(platform::RectHeight(actual), scaled(height), slack) << what;
+  };
+  const TRect bar = RectInParent(form->jmProgressBar1->Handle());
+  const TRect cancel = RectInParent(form->btnCancel->Handle());
+  const TRect logo = ItemBounds(form->kwLayoutImageItem1);
+  const TRect separator = ItemBounds(form->kwLayoutSeparatorItem2);
+  expectScaled(ClientRectOf(form->Handle()), {0, 0, 326, 238}, "form client");
+  expectScaled(RectInParent(form->kwLayoutControl1->Handle()), {0, 0, 326, 238}, "layout control");
+  expectScaled(bar, {12, 158, 314, 181}, "progress bar");
+  expectScaled(cancel, {214, 201, 314, 226}, "Cancel");
+  expectScaled(logo, {12, 12, 314, 105}, "logo");
+  expectScaled(ItemBounds(form->liProgressFile), {12, 112, 314, 128}, "file line");
+  expectScaled(ItemBounds(form->kwLayoutLabeledItem2), {12, 135, 314, 151}, "progress line");
+  expectScaled(separator, {12, 188, 314, 194}, "separator");
+  // The logo is drawn from its 302 x 93 pixels, enlarged at a higher DPI.
+  EXPECT_EQ(platform::RectWidth(logo), scaled(302));
+  EXPECT_EQ(platform::RectHeight(logo), scaled(93));
+  expectSize(bar, 302, 23, "progress bar");
+  expectSize(cancel, 100, 25, "Cancel");
+  expectSize(separator, 302, 6, "separator");
+  // The form's client area is the layout's content: the last control plus the margin it began with.
+  EXPECT_EQ(ClientRectOf(form->Handle()).bottom, cancel.bottom + logo.top);
+  EXPECT_EQ(ClientRectOf(form->Handle()).right, cancel.right + logo.left);
+}
+
+TEST_F(WindowTest, AWideFileNameWidensTheWindowAndAShortOneShrinksItBack) {
+  const TRect before = ClientRectOf(form->Handle());
+  form->SetProgressFile(L"a_file_name_that_is_much_wider_than_the_logo_of_the_window.cab");
+  PumpMessages();
+  const TRect wide = ClientRectOf(form->Handle());
+  EXPECT_GT(wide.right, before.right);
+  EXPECT_EQ(wide.bottom, before.bottom);
+  EXPECT_EQ(RectInParent(form->btnCancel->Handle()).right, RectInParent(form->jmProgressBar1->Handle()).right);
+  EXPECT_GT(RectInParent(form->jmProgressBar1->Handle()).right, MulDiv(314, dpi, 96));
+  form->SetProgressFile(L"a.cab");
+  PumpMessages();
+  EXPECT_EQ(ClientRectOf(form->Handle()), before);
+  EXPECT_EQ(form->liProgressFile->Caption(), L"Extracting a.cab");
+  form->SetProgressFile(L"");
+  EXPECT_EQ(form->liProgressFile->Caption(), L"");
+}
+
+TEST_F(WindowTest, ProgressTakesSixtyFourBitValuesMaximumFirst) {
+  const std::int64_t total = 5'000'000'000LL;  // past 4 GiB
+  form->SetProgress(0, total);
+  EXPECT_EQ(form->jmProgressBar1->Properties().Max(), 5e9);
+  form->SetProgress(total / 2, total);
+  EXPECT_EQ(form->jmProgressBar1->Position(), 2.5e9);
+  EXPECT_EQ(form->jmProgressBar1->PercentDone(), 50);
+  // A smaller maximum first, then a position that fits it: the position is not clamped to the old
+  // maximum's view of it.
+  form->SetProgress(10, 20);
+  EXPECT_EQ(form->jmProgressBar1->Position(), 10);
+  form->SetProgress(0, 0);
+  EXPECT_EQ(form->jmProgressBar1->Properties().Max(), 0);
+  EXPECT_EQ(form->jmProgressBar1->Position(), 0);
+}
+
+// The whole window against the reference of this DPI and style (per channel at most 16 of 255
+// apart, at most 1 % of the pixels beyond that: the frame and the text are Wine's drawing).
+// SFX_UPDATE_REFERENCES=1 writes the reference instead.
+TEST_F(WindowTest, ScreenshotMatchesTheReference) {
+  form->SetProgress(40, 100);
+  form->SetProgressFile(L"Setup.exe");
+  ShowAt(20, 20);
+  RECT r;
+  GetWindowRect(form->Handle(), &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  DibSurface dib(width, height);
+  const HDC screen = GetDC(nullptr);
+  BitBlt(dib.DC(), 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  pngfile::Image shot{width, height, {}};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) shot.pixels.push_back(dib.Rgb(x, y));
+
+  const std::string name = "window-" + std::to_string(dpi) + (IsThemeActive() ? "-themed" : "-classic") + ".png";
+  const std::string path = std::string(SFX_WINDOW_REFERENCES) + "\\" + name;
+  if (const char* update = std::getenv("SFX_UPDATE_REFERENCES"); update != nullptr && *update == '1') {
+    ASSERT_TRUE(pngfile::Write(path, shot)) << path;
+    return;
+  }
+  pngfile::Image reference;
+  ASSERT_TRUE(pngfile::Read(path, reference)) << path;
+  ASSERT_EQ(reference.width, width) << name;
+  ASSERT_EQ(reference.height, height) << name;
+  int different = 0;
+  for (std::size_t i = 0; i < shot.pixels.size(); ++i) {
+    const std::uint32_t a = shot.pixels[i], b = reference.pixels[i];
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 16) {
+        ++different;
+        break;
+      }
+  }
+  EXPECT_LE(different * 100, width * height) << name << ": " << different << " pixels differ";
+}
+
+// Without visual styles the standard painter draws: the separator is a line of the shadow colour
+// over one of the highlight colour, and the button's outer frame ends in the dark shadow colour
+// (black when it is the default button).
+TEST_F(WindowTest, ClassicPixelsTheStandardPainterFixes) {
+  if (IsThemeActive()) GTEST_SKIP() << "visual styles are on";
+  const HWND layout = form->kwLayoutControl1->Handle();
+  const TRect client = ClientRectOf(layout);
+  DibSurface dib(client.right, client.bottom);
+  const HDC dc = GetDC(layout);
+  BitBlt(dib.DC(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  ReleaseDC(layout, dc);
+
+  const TRect separator = ItemBounds(form->kwLayoutSeparatorItem2);
+  const int x = (separator.left + separator.right) / 2;
+  int dark = -1;
+  for (int y = separator.top; y < separator.bottom; ++y)
+    if (dib.Rgb(x, y) == SysRgb(COLOR_BTNSHADOW)) {
+      dark = y;
+      break;
+    }
+  ASSERT_GE(dark, 0) << "no shadow line in the separator";
+  EXPECT_EQ(dib.Rgb(x, dark + 1), SysRgb(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(dib.Rgb(x, separator.top), SysRgb(COLOR_BTNFACE));
+
+  const TRect button = RectInParent(form->btnCancel->Handle());
+  const std::uint32_t corner = dib.Rgb(button.right - 1, button.bottom - 1);
+  EXPECT_TRUE(corner == SysRgb(COLOR_3DDKSHADOW) || corner == 0) << std::hex << corner;
+  EXPECT_EQ(dib.Rgb((button.left + button.right) / 2, (button.top + button.bottom) / 2 - MulDiv(8, dpi, 96)),
+            SysRgb(COLOR_BTNFACE));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "kwDPIAwareUtils.h"
 
 #include "platform/OSVersion.h"
+#include "platform/SystemLibrary.h"
 #include "platform/UtilWindow.h"
 
 #include <algorithm>
@@ -54,8 +55,7 @@ ModuleState& State() {
 
 template <class Proc>
 Proc Resolve(HMODULE module, const char* name) {
-  if (module == nullptr) return nullptr;
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  return platform::GetSystemProc<Proc>(module, name);
 }
 
 int ReadScreenDPI() { return platform::ScreenPixelsPerInch(); }
@@ -145,7 +145,7 @@ void InitializeDPIAwareUtils() {
   state.finalizing = false;
   state.controller = std::make_unique<TkwSystemDPIController>();
   EntryPoints& api = state.api;
-  api.shcore = LoadLibraryExW(L"SHCore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  api.shcore = platform::LoadSystemLibrary(L"SHCore.dll");
   api.getDpiForMonitor = Resolve<GetDpiForMonitorProc>(api.shcore, "GetDpiForMonitor");
   api.getProcessDpiAwareness = Resolve<GetProcessDpiAwarenessProc>(api.shcore, "GetProcessDpiAwareness");
   api.setProcessDpiAwareness = Resolve<SetProcessDpiAwarenessProc>(api.shcore, "SetProcessDpiAwareness");

@@ -1,5 +1,6 @@
 #include "sfx/untSfxForm.h"
 
+#include "graphics/kwDPIAwareUtils.h"
 #include "sfx/untSFX.h"
 
 #include <commctrl.h>
@@ -45,8 +46,8 @@ TfmSfxForm::TfmSfxForm() {
   InitCommonControlsEx(&controls);
   SetCaption(L"fmSfxForm");
   SetPosition(TPosition::poScreenCenter);
-  const UINT dpi = GetDpiForWindow(Handle()) ? GetDpiForWindow(Handle()) : 96;
-  auto scale = [dpi](int v) { return MulDiv(v, static_cast<int>(dpi), 96); };
+  const int dpi = graphics::GetWindowDPI(Handle());
+  auto scale = [dpi](int v) { return MulDiv(v, dpi, 96); };
   font_ = CreateFontW(-scale(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Segoe UI");
   auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD style, const Placement& p, int id) {
@@ -111,7 +112,7 @@ void TfmSfxForm::PaintLogo() {
   const HDC dc = BeginPaint(Handle(), &paint);
   const TRect area{logoRect_.left, logoRect_.top, logoRect_.right, logoRect_.bottom};
   // The logo's pixels are meant for 96 DPI: at a higher DPI it is drawn enlarged.
-  const int dpi = static_cast<int>(GetDpiForWindow(Handle()));
+  const int dpi = graphics::GetWindowDPI(Handle());
   const TSize size{MulDiv(logo_.Width(), dpi, 96), MulDiv(logo_.Height(), dpi, 96)};
   logo_.StretchDraw(dc, graphics::GetFitImageRect(area, size, graphics::TjmImageFitMode::ifmFit));
   EndPaint(Handle(), &paint);

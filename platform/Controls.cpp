@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "UtilWindow.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -449,7 +451,14 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT message, WPARAM wP
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
   }
   auto* control = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return control != nullptr ? control->WndProc(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+  // Exceptions cannot unwind through the system's frames that call us (on i686 the process ends).
+  try {
+    return control != nullptr ? control->WndProc(message, wParam, lParam)
+                              : DefWindowProcW(window, message, wParam, lParam);
+  } catch (const Exception& error) {
+    ApplicationHandleException(error);
+    return 0;
+  }
 }
 
 // TCustomControl

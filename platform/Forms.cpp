@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Threads.h"
+#include "UtilWindow.h"
 
 #include <atomic>
 
@@ -125,12 +126,19 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK TForm::StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return form ? form->WndProc(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+  // Exceptions cannot unwind through the system's frames that call us (on i686 the process ends).
+  try {
+    return form ? form->WndProc(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+  } catch (const Exception& error) {
+    ApplicationHandleException(error);
+    return 0;
+  }
 }
 
 void TApplication::Initialize() {
   RegisterClasses();
   title_ = DefaultTitle();
+  SetApplicationExceptionHandler([](const Exception& error) { Application.HandleException(error); });
   wakeWindow_ = CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
   gWakeWindow = wakeWindow_;
   SetWakeMainThread(&WakeMainThread);

@@ -1,5 +1,6 @@
 #include "IOUtils.h"
 
+#include <objbase.h>
 #include <rpc.h>
 
 #include <vector>
@@ -160,9 +161,7 @@ String NewGuidString() {
   UUID id{};
   UuidCreate(&id);  // a failure code still leaves a usable value
   wchar_t text[39];
-  swprintf(text, 39, L"{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", static_cast<unsigned long>(id.Data1),
-           id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5],
-           id.Data4[6], id.Data4[7]);
+  StringFromGUID2(id, text, 39);
   return text;
 }
 

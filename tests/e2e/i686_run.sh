@@ -10,7 +10,7 @@ if ! reason=$("$root/scripts/i386-emulation.sh" check); then
   echo "SKIPPED: the i686 build cannot run here: $reason"
   exit 77
 fi
-if [ ! -d "$prefix/drive_c/windows/syswow64" ]; then
+if [ ! -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]; then
   echo "SKIPPED: the Wine prefix $prefix has no 32-bit part (it was made before 32-bit programs could run; scripts/run-tests.sh makes it anew)"
   exit 77
 fi

@@ -1,22 +1,25 @@
-// benchrun PACKAGE: runs a package to its end and prints "seconds=<wall time>
-// peak_working_set=<bytes> exit=<code>" of the stub's process.
+// benchrun PROGRAM [ARGS...]: runs a program (a package, a reference) to its end and prints
+// "seconds=<wall time> peak_working_set=<bytes> exit=<code>" of its process.
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstdio>
+#include <string>
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::fputs("usage: benchrun PACKAGE\n", stderr);
+  if (argc < 2) {
+    std::fputs("usage: benchrun PROGRAM [ARGS...]\n", stderr);
     return 2;
   }
+  std::wstring command;
+  for (int i = 1; i < argc; ++i) command += (i > 1 ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
-  if (!CreateProcessW(argv[1], nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (!CreateProcessW(argv[1], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     std::fprintf(stderr, "benchrun: cannot start the package (%lu)\n", GetLastError());
     return 1;
   }

@@ -3,6 +3,7 @@
 #include "jmSystemPaletteNotifier.h"
 #include "kwGDIPlusClasses.h"
 #include "kwValueCache.h"
+#include "platform/SystemLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1035,13 +1036,9 @@ void InitializeGraphics() {
   if (state.initialized) return;
   state.initialized = true;
   state.finalizing = false;
-  state.msimg32 = LoadLibraryExW(L"msimg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (state.msimg32 != nullptr) {
-    state.gradientFill = reinterpret_cast<GradientFillProc>(
-        reinterpret_cast<void*>(GetProcAddress(state.msimg32, "GradientFill")));
-    state.alphaBlend =
-        reinterpret_cast<AlphaBlendProc>(reinterpret_cast<void*>(GetProcAddress(state.msimg32, "AlphaBlend")));
-  }
+  state.msimg32 = platform::LoadSystemLibrary(L"msimg32.dll");
+  state.gradientFill = platform::GetSystemProc<GradientFillProc>(state.msimg32, "GradientFill");
+  state.alphaBlend = platform::GetSystemProc<AlphaBlendProc>(state.msimg32, "AlphaBlend");
   // The solid brushes stand for system colours too: a colour change empties the cache.
   InitializeSystemPaletteNotifiers();
   state.notifier = std::make_unique<TjmSystemPaletteChangedNotifier>(&TkwSolidBrushCache::Clear);

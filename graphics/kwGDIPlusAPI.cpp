@@ -1,5 +1,7 @@
 #include "kwGDIPlusAPI.h"
 
+#include "platform/SystemLibrary.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -13,7 +15,7 @@ std::mutex gInstanceLock;
 
 template <class Proc>
 bool Resolve(HMODULE module, const char* name, Proc& proc) {
-  proc = reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  proc = platform::GetSystemProc<Proc>(module, name);
   return proc != nullptr;
 }
 
@@ -21,7 +23,7 @@ bool Resolve(HMODULE module, const char* name, Proc& proc) {
 
 TkwGdiPlusLibrary::TkwGdiPlusLibrary() {
   const UINT oldMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
-  FLibraryHandle = LoadLibraryExW(L"gdiplus.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  FLibraryHandle = platform::LoadSystemLibrary(L"gdiplus.dll");
   SetErrorMode(oldMode);
   if (FLibraryHandle == nullptr) return;
   TkwGdiPlusAPI& a = FAPI;

@@ -1,5 +1,7 @@
 #include "kwUxTheme.h"
 
+#include "platform/SystemLibrary.h"
+
 #include <commctrl.h>
 
 namespace lookandfeel {
@@ -18,7 +20,7 @@ ModuleState& State() {
 
 template <class Proc>
 void Resolve(HMODULE library, const char* name, Proc& proc) {
-  proc = reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+  proc = platform::GetSystemProc<Proc>(library, name);
 }
 
 }  // namespace
@@ -39,7 +41,7 @@ void InitializeUxTheme() {
   ModuleState& state = State();
   if (state.library != nullptr) return;
   InitCommonControls();
-  state.library = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  state.library = platform::LoadSystemLibrary(L"uxtheme.dll");
   if (state.library == nullptr) return;
 #define KW_UXTHEME_RESOLVE(name) Resolve(state.library, #name, state.api.name);
   KW_UXTHEME_ENTRY_POINTS(KW_UXTHEME_RESOLVE)

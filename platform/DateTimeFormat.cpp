@@ -13,7 +13,7 @@ TFormatSettings TFormatSettings::FromUserLocale() {
 namespace {
 
 String Padded(unsigned value, std::size_t width) {
-  String text = std::to_wstring(value);
+  String text = IntToStr(value);
   if (text.size() < width) text.insert(0, width - text.size(), L'0');
   return text;
 }

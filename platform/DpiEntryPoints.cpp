@@ -2,6 +2,7 @@
 
 #include "Graphics.h"
 #include "OSVersion.h"
+#include "SystemLibrary.h"
 
 namespace platform {
 
@@ -14,7 +15,7 @@ bool gLoaded = false;
 
 template <class Proc>
 void Resolve(HMODULE module, const char* name, Proc& slot) {
-  slot = module != nullptr ? reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+  slot = GetSystemProc<Proc>(module, name);
 }
 
 }  // namespace
@@ -23,7 +24,7 @@ void LoadDpiEntryPoints() {
   if (gLoaded) return;
   gLoaded = true;
   TDpiEntryPoints& api = gEntryPoints;
-  api.Shcore = LoadLibraryExW(L"SHCore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  api.Shcore = LoadSystemLibrary(L"SHCore.dll");
   Resolve(api.Shcore, "GetDpiForMonitor", api.GetDpiForMonitor);
   Resolve(api.Shcore, "GetProcessDpiAwareness", api.GetProcessDpiAwareness);
   Resolve(api.Shcore, "SetProcessDpiAwareness", api.SetProcessDpiAwareness);

@@ -3,6 +3,7 @@
 #include "DpiEntryPoints.h"
 #include "FormReader.h"
 #include "Threads.h"
+#include "UtilWindow.h"
 
 #include <algorithm>
 #include <atomic>
@@ -210,6 +211,7 @@ void TApplication::Initialize() {
   RegisterWakeClass();
   RegisterPlatformFormClasses();
   title_ = DefaultTitle();
+  SetApplicationExceptionHandler([](const Exception& error) { Application.HandleException(error); });
   wakeWindow_ = CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
   gWakeWindow = wakeWindow_;
   SetWakeMainThread(&WakeMainThread);

@@ -1,5 +1,8 @@
 #include "IOUtils.h"
 
+#include <objbase.h>
+#include <rpc.h>
+
 #include <vector>
 
 namespace platform {
@@ -163,9 +166,7 @@ String NewGuidString() {
   const RPC_STATUS status = UuidCreateCall(&id);
   if (status != RPC_S_OK && status != RPC_S_UUID_LOCAL_ONLY) RaiseLastOSError(static_cast<DWORD>(status));
   wchar_t text[39];
-  swprintf(text, 39, L"{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", static_cast<unsigned long>(id.Data1),
-           id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5],
-           id.Data4[6], id.Data4[7]);
+  StringFromGUID2(id, text, 39);
   return text;
 }
 

@@ -23,6 +23,21 @@ void RaiseFCreateError(const String& fileName, DWORD error) {
   throw EFCreateError(Format(L"Cannot create file \"%s\". %s", {fileName, SysErrorMessage(error)}));
 }
 
+// Written out here rather than through the C library's formatting, which would bring its whole
+// printf machinery into the stub.
+String IntToStr(std::int64_t value) {
+  wchar_t digits[21];
+  wchar_t* p = digits + 21;
+  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    *--p = static_cast<wchar_t>(L'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  String text(p, digits + 21);
+  if (value < 0) text.insert(0, 1, L'-');
+  return text;
+}
+
 String Format(std::wstring_view format, std::initializer_list<FormatArg> args) {
   String out;
   auto next = args.begin();
@@ -39,7 +54,7 @@ String Format(std::wstring_view format, std::initializer_list<FormatArg> args) {
     while (i < format.size() && format[i] >= L'0' && format[i] <= L'9') width = width * 10 + (format[i++] - L'0');
     if (i >= format.size() || next == args.end()) break;
     String text = std::holds_alternative<String>(*next) ? std::get<String>(*next)
-                                                         : std::to_wstring(std::get<std::int64_t>(*next));
+                                                         : IntToStr(std::get<std::int64_t>(*next));
     ++next;
     if (text.size() < width) text.insert(0, width - text.size(), L' ');
     out += text;

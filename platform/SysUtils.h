@@ -49,6 +49,9 @@ PLATFORM_ERROR_CLASS(EWriteError, EStreamError);
 [[noreturn]] void RaiseFOpenError(const String& fileName, DWORD error);
 [[noreturn]] void RaiseFCreateError(const String& fileName, DWORD error);
 
+// The decimal digits of a number, with a "-" before a negative one.
+String IntToStr(std::int64_t value);
+
 // One argument of Format: a number or a text.
 using FormatArg = std::variant<std::int64_t, String>;
 

@@ -13,7 +13,9 @@ configure() {  # dir [cmake args...]
 
 configure linux -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 configure win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
-configure win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DSFX_TESTS=OFF
+# The product is built for size: every package carries it, and its copy loop waits on the disk,
+# not on the processor.
+configure win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DSFX_TESTS=OFF -DCMAKE_BUILD_TYPE=MinSizeRel
 
 for dir in linux win64 win32; do
   echo "== build/$dir"

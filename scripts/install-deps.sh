@@ -30,3 +30,8 @@ if [ ${#need[@]} -gt 0 ]; then
   # With recommends: Wine draws through XRender and friends, which it only recommends.
   apt-get install -y -qq "${need[@]}" >/dev/null
 fi
+
+# 32-bit Wine for the tests of the product (the i686 build), with the emulator where the kernel
+# runs no 32-bit code. Where that cannot be done, those tests are skipped and say why.
+scripts_dir=$(dirname "$0")
+"$scripts_dir/i386-emulation.sh" install || echo "NOTE: 32-bit Windows programs cannot run here; the win32. tests will be skipped"

@@ -4,6 +4,13 @@ set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 cd "$SFX_ROOT"
 
+# The tests of the i686 build run it under 32-bit Wine; where the kernel runs no 32-bit code, an
+# emulator registered with binfmt_misc does, and a reboot drops that registration.
+if [ "$(id -u)" = 0 ] && [ -x /usr/local/bin/qemu-i386-wine ]; then scripts/i386-emulation.sh register || true; fi
+if ! reason=$(scripts/i386-emulation.sh check); then
+  echo "NOTE: the win32. tests (the product, the i686 build) are skipped: $reason"
+fi
+
 wine_prefix_ready
 xvfb_start
 trap 'wineserver_stop; xvfb_stop' EXIT

@@ -7,6 +7,12 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 WINE=/usr/lib/wine/wine64
 
 wine_prefix_ready() {
+  # A prefix made while 32-bit programs could not run has no 32-bit part (an empty syswow64),
+  # and the tests of the i686 build need one: make it anew once they can run.
+  if [ -f "$WINEPREFIX/.sfx-ready" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] &&
+     "$SFX_ROOT/scripts/i386-emulation.sh" check >/dev/null; then
+    rm -f "$WINEPREFIX/.sfx-ready"
+  fi
   [ -f "$WINEPREFIX/.sfx-ready" ] && return 0
   echo "Creating the Wine prefix $WINEPREFIX (once)"
   rm -rf "$WINEPREFIX"

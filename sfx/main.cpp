@@ -6,6 +6,7 @@
 #include "lookandfeel/LookAndFeelModule.h"
 #include "platform/Forms.h"
 #include "platform/Modules.h"
+#include "platform/SystemLibrary.h"
 #include "sfx/untSFX.h"
 #include "sfx/untSfxForm.h"
 
@@ -31,7 +32,7 @@ const platform::TModule kModules[] = {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // An installer runs from a download folder where anyone can drop a DLL: every DLL loaded at
   // run time comes from System32.
-  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  platform::RestrictDllSearchToSystem32();
   {
     platform::TModuleList modules(kModules);
     platform::Application.Initialize();

@@ -1,5 +1,6 @@
 #include "sfx/untSfxForm.h"
 
+#include "graphics/kwDPIAwareUtils.h"
 #include "sfx/untSFX.h"
 
 namespace sfx {

@@ -105,8 +105,23 @@ std::wstring Quote(const std::wstring& s) { return L"\"" + s + L"\""; }
 std::wstring BuildDir() { return Widen(SFX_E2E_BUILD_DIR); }
 std::wstring TestToolsDir() { return ExeDir(); }
 
-Workspace::Workspace(const std::wstring& name) : dir_(BuildDir() + L"\\e2e\\" + name) {
-  CreateDirectoryW((BuildDir() + L"\\e2e").c_str(), nullptr);
+std::wstring StubPath() {
+  wchar_t path[MAX_PATH * 4];
+  const DWORD n = GetEnvironmentVariableW(L"SFX_E2E_STUB", path, MAX_PATH * 4);
+  return n > 0 && n < MAX_PATH * 4 ? std::wstring(path, n) : BuildDir() + L"\\sfx.exe";
+}
+
+namespace {
+
+// Runs of another stub work in folders of their own: CTest may run both at once.
+std::wstring WorkRoot() {
+  return BuildDir() + (GetEnvironmentVariableW(L"SFX_E2E_STUB", nullptr, 0) > 0 ? L"\\e2e-stub" : L"\\e2e");
+}
+
+}  // namespace
+
+Workspace::Workspace(const std::wstring& name) : dir_(WorkRoot() + L"\\" + name) {
+  CreateDirectoryW(WorkRoot().c_str(), nullptr);
   DeleteTree(dir_);
   CreateDirectoryW(dir_.c_str(), nullptr);
   CreateDirectoryW((dir_ + L"\\in").c_str(), nullptr);
@@ -145,13 +160,13 @@ std::vector<std::wstring> Workspace::AddTestSetup(const std::wstring& name, int 
 
 int Workspace::Pack(const std::vector<std::wstring>& arguments) const {
   std::wstring command = Quote(BuildDir() + L"\\sfxpack.exe") + L" create -o " + Quote(Package()) + L" --stub " +
-                         Quote(BuildDir() + L"\\sfx.exe");
+                         Quote(StubPath());
   for (const std::wstring& a : arguments) command += L" " + Quote(a);
   return static_cast<int>(RunAndWait(command));
 }
 
 void Workspace::WriteRawPackage(const std::vector<std::uint8_t>& payload) const {
-  std::vector<std::uint8_t> bytes = ReadFileBytes(BuildDir() + L"\\sfx.exe");
+  std::vector<std::uint8_t> bytes = ReadFileBytes(StubPath());
   const payload::StubImage stub = payload::InspectStub(std::span(bytes).first(payload::kHeadSize), bytes.size());
   bytes.resize(static_cast<std::size_t>(stub.dataStart));
   bytes.insert(bytes.end(), payload.begin(), payload.end());

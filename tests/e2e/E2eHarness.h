@@ -15,6 +15,9 @@ namespace e2e {
 // Paths of the build, as this process sees them.
 std::wstring BuildDir();         // build/win64
 std::wstring TestToolsDir();     // where testsetup.exe, probe.exe and the planted DLLs are
+// The stub packages are made from: build/win64/sfx.exe, or the one SFX_E2E_STUB names (the
+// i686 build).
+std::wstring StubPath();
 
 struct RunOptions {
   enum class Interrupt { kNone, kCancelButton, kCloseBox };

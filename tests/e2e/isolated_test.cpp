@@ -49,3 +49,37 @@ TEST(EndToEnd, PlantedDllsBesideThePackageAreNeverLoadedByUs) {
   EXPECT_EQ(log.find("run-time"), std::string::npos) << log;
   EXPECT_EQ(log.find("gdiplus"), std::string::npos) << log;
 }
+
+// An error raised inside a window procedure of the i686 build reaches the application's handler
+// instead of ending the process in the system's frames. The win32. test names the program
+// (tests/i686) in SFX_I686_WINDOW_PROCEDURE_ERRORS.
+TEST(Win32, ErrorsInWindowProceduresReachTheApplicationsHandler) {
+  wchar_t program[MAX_PATH * 4] = L"";
+  if (!GetEnvironmentVariableW(L"SFX_I686_WINDOW_PROCEDURE_ERRORS", program, MAX_PATH * 4))
+    GTEST_SKIP() << "SFX_I686_WINDOW_PROCEDURE_ERRORS not set";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::wstring command = L"\"" + std::wstring(program) + L"\"";
+  ASSERT_TRUE(CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < 2; ++i) {
+    const HWND box = probe::WaitForMessageBox(pi.dwProcessId, 60000);
+    if (!box) break;
+    texts.push_back(probe::MessageBoxText(box));
+    EXPECT_EQ(probe::Text(box), L"Window procedure errors") << "the application's handler titles its box";
+    probe::PressOk(box);
+    for (int wait = 0; IsWindow(box) && wait < 200; ++wait) Sleep(50);
+  }
+  const bool ended = WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(pi.hProcess, 0xDEAD);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  const std::vector<std::wstring> expected = {L"Raised in the form's window procedure.",
+                                              L"Raised in a utility window's procedure."};
+  EXPECT_EQ(texts, expected);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(code, 0u) << "the process goes on after each error";
+}

@@ -9,6 +9,16 @@
 
 namespace {
 
+// What the product, the i686 stub, may weigh: every package carries it.
+constexpr std::uintmax_t kI686StubBudget = 540 * 1024;
+
+TEST(StubBuilds, TheProductStaysWithinItsSizeBudget) {
+  const char* stub = SFX_BUILD_ROOT "/win32/sfx.exe";
+  if (!std::filesystem::exists(stub)) GTEST_SKIP() << "no i686 stub built yet";
+  EXPECT_LE(std::filesystem::file_size(stub), kI686StubBudget)
+      << "the i686 stub grew past its budget: find what pulled the new bulk in (linker map: build/win32/sfx.map)";
+}
+
 TEST(StubBuilds, TheRuleFindsTheEndOfBothImages) {
   const struct {
     const char* path;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ostream>
 
 namespace layout {
 
@@ -21,11 +20,12 @@ TRect Deflate(const TRect& r, int left, int top, int right, int bottom) {
   return {r.left + left, r.top + top, r.right - right, r.bottom - bottom};
 }
 
-void PrintRect(std::ostream& out, const TRect& r) {
-  out << r.left << ',' << r.top << " - " << r.right << ',' << r.bottom;
+void PrintRect(String& out, const TRect& r) {
+  using platform::IntToStr;
+  out += IntToStr(r.left) + L',' + IntToStr(r.top) + L" - " + IntToStr(r.right) + L',' + IntToStr(r.bottom);
 }
 
-std::string Narrow(const String& text) { return std::string(text.begin(), text.end()); }
+String Indent(int depth) { return String(static_cast<std::size_t>(depth) * 2, L' '); }
 
 // Ampersands mark the accelerator: each one is dropped and the character after it kept; one at
 // the very end shows as an underscore.
@@ -400,10 +400,10 @@ void TkwCustomLayoutItemViewInfo::Reset() {
   FCaptionViewInfo->Reset();
 }
 
-void TkwCustomLayoutItemViewInfo::Print(std::ostream& out, int depth) const {
-  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << '"' << Narrow(FItem->Caption()) << "\" ";
+void TkwCustomLayoutItemViewInfo::Print(String& out, int depth) const {
+  out += Indent(depth) + L'"' + FItem->Caption() + L"\" ";
   PrintRect(out, FBounds);
-  out << '\n';
+  out += L'\n';
 }
 
 // Labeled item
@@ -544,10 +544,10 @@ TRect TkwLayoutItemViewInfo::ControlBounds() const {
   return Deflate(FCellBounds, border, border, border, border);
 }
 
-void TkwLayoutItemViewInfo::Print(std::ostream& out, int depth) const {
-  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "control ";
+void TkwLayoutItemViewInfo::Print(String& out, int depth) const {
+  out += Indent(depth) + L"control ";
   PrintRect(out, ControlBounds());
-  out << '\n';
+  out += L'\n';
 }
 
 // Image item
@@ -568,10 +568,10 @@ int TkwLayoutImageItemViewInfo::CellHeight(TkwLayoutCalcSizeType type) {
 
 TRect TkwLayoutImageItemViewInfo::ImageBounds() { return FitImageBounds(FCellAreaBounds, ImageSize(), Item().FitMode()); }
 
-void TkwLayoutImageItemViewInfo::Print(std::ostream& out, int depth) const {
-  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "image ";
+void TkwLayoutImageItemViewInfo::Print(String& out, int depth) const {
+  out += Indent(depth) + L"image ";
   PrintRect(out, const_cast<TkwLayoutImageItemViewInfo*>(this)->ImageBounds());
-  out << '\n';
+  out += L'\n';
 }
 
 TRect FitImageBounds(const TRect& area, TSize image, graphics::TjmImageFitMode mode) {
@@ -656,10 +656,10 @@ void TkwLayoutSeparatorItemViewInfo::Calculate(const TRect& r) {
   }
 }
 
-void TkwLayoutSeparatorItemViewInfo::Print(std::ostream& out, int depth) const {
-  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "separator ";
+void TkwLayoutSeparatorItemViewInfo::Print(String& out, int depth) const {
+  out += Indent(depth) + L"separator ";
   PrintRect(out, FSeparatorBounds);
-  out << (IsVertical() ? " vertical\n" : " horizontal\n");
+  out += IsVertical() ? L" vertical\n" : L" horizontal\n";
 }
 
 // Groups
@@ -771,10 +771,10 @@ void TkwLayoutGroupViewInfo::ForEach(const std::function<void(TkwCustomLayoutIte
   for (auto& child : FItemViewInfos) child->ForEach(action);
 }
 
-void TkwLayoutGroupViewInfo::Print(std::ostream& out, int depth) const {
-  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << (IsHorizontal() ? "row " : "column ");
+void TkwLayoutGroupViewInfo::Print(String& out, int depth) const {
+  out += Indent(depth) + (IsHorizontal() ? L"row " : L"column ");
   PrintRect(out, FBounds);
-  out << '\n';
+  out += L'\n';
   for (const auto& child : FItemViewInfos) child->Print(out, depth + 1);
 }
 
@@ -805,10 +805,10 @@ TkwCustomLayoutItemViewInfo* TkwLayoutContainerViewInfo::FindItemViewInfo(const 
   return it == FItemViewInfos.end() ? nullptr : it->second;
 }
 
-void TkwLayoutContainerViewInfo::Print(std::ostream& out) const {
-  out << "content ";
+void TkwLayoutContainerViewInfo::Print(String& out) const {
+  out += L"content ";
   PrintRect(out, FContentBounds);
-  out << '\n';
+  out += L'\n';
   if (FRootViewInfo) FRootViewInfo->Print(out, 0);
 }
 

@@ -5,7 +5,6 @@
 
 #include "layout/kwLayoutContainer.h"
 
-#include <iosfwd>
 
 namespace layout {
 
@@ -78,7 +77,7 @@ class TkwCustomLayoutItemViewInfo {
   virtual void Reset();
   // Every view info of the subtree, this one first.
   virtual void ForEach(const std::function<void(TkwCustomLayoutItemViewInfo&)>& action) { action(*this); }
-  virtual void Print(std::ostream& out, int depth) const;
+  virtual void Print(String& out, int depth) const;
 
   TkwLayoutItemCaptionViewInfo* CaptionViewInfo() const { return FCaptionViewInfo.get(); }
 
@@ -146,7 +145,7 @@ class TkwLayoutItemViewInfo : public TkwLayoutCellItemViewInfo {
   // The hosted control's rectangle: the cell less the control border.
   TRect ControlBounds() const;
   int BorderWidth() const;
-  void Print(std::ostream& out, int depth) const override;
+  void Print(String& out, int depth) const override;
 
  protected:
   int CellWidth(TkwLayoutCalcSizeType type) override;
@@ -163,7 +162,7 @@ class TkwLayoutImageItemViewInfo : public TkwLayoutCellItemViewInfo {
   using TkwLayoutCellItemViewInfo::TkwLayoutCellItemViewInfo;
   // The image's size fitted into the cell area by the fit mode, centred.
   TRect ImageBounds();
-  void Print(std::ostream& out, int depth) const override;
+  void Print(String& out, int depth) const override;
 
  protected:
   int CellWidth(TkwLayoutCalcSizeType type) override;
@@ -186,7 +185,7 @@ class TkwLayoutSeparatorItemViewInfo : public TkwLayoutLabeledItemViewInfo {
   const TRect& SeparatorBounds() const { return FSeparatorBounds; }
   bool IsVertical() const;
   void Calculate(const TRect& r) override;
-  void Print(std::ostream& out, int depth) const override;
+  void Print(String& out, int depth) const override;
 
  protected:
   int DoCalculateWidth(TkwLayoutCalcSizeType type) override;
@@ -216,7 +215,7 @@ class TkwLayoutGroupViewInfo : public TkwCustomLayoutItemViewInfo {
   void Calculate(const TRect& r) override;
   void Reset() override;
   void ForEach(const std::function<void(TkwCustomLayoutItemViewInfo&)>& action) override;
-  void Print(std::ostream& out, int depth) const override;
+  void Print(String& out, int depth) const override;
 
  protected:
   int DoCalculateWidth(TkwLayoutCalcSizeType type) override;
@@ -259,7 +258,7 @@ class TkwLayoutContainerViewInfo {
   const TRect& ContentBounds() const { return FContentBounds; }
   bool IsValid() const { return FIsValid; }
   // Every rectangle, one item a line, for comparing in tests and diagnostics.
-  void Print(std::ostream& out) const;
+  void Print(String& out) const;
 
  private:
   TkwLayoutContainer* FContainer;

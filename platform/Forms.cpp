@@ -211,7 +211,6 @@ void TApplication::Initialize() {
   RegisterWakeClass();
   RegisterPlatformFormClasses();
   title_ = DefaultTitle();
-  SetApplicationExceptionHandler([](const Exception& error) { Application.HandleException(error); });
   wakeWindow_ = CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
   gWakeWindow = wakeWindow_;
   SetWakeMainThread(&WakeMainThread);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace layouttest {
 namespace {
@@ -53,10 +52,10 @@ TEST_F(ProgressTreeTest, RectanglesAt96Dpi) {
 }
 
 TEST_F(ProgressTreeTest, ViewInfosPrintEveryRectangle) {
-  std::ostringstream out;
+  String out;
   container.ViewInfo()->Print(out);
-  EXPECT_EQ(out.str(),
-            "content 0,0 - 326,238\n"
+  EXPECT_EQ(out,
+            L"content 0,0 - 326,238\n"
             "column 0,0 - 326,238\n"
             "  row 12,12 - 314,181\n"
             "    column 12,12 - 314,181\n"

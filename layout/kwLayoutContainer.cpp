@@ -171,7 +171,7 @@ void TkwCustomLayoutItem::BeforeDestruction() {
   TkwLayoutContainer* container = FContainer;
   if (container && container->Root() == this) container->SetRoot(nullptr);
   if (container) container->BeginUpdate();
-  FLayoutLookAndFeel = nullptr;
+  SetLayoutLookAndFeel(nullptr);
   SetParent(nullptr);
   if (container) container->EndUpdate();
 }
@@ -294,7 +294,17 @@ void TkwCustomLayoutItem::SetEnabled(bool value) {
 }
 
 void TkwCustomLayoutItem::SetLayoutLookAndFeel(TkwCustomLayoutLookAndFeel* value) {
-  if (Assign(FLayoutLookAndFeel, value)) Changed();
+  if (FLayoutLookAndFeel == value) return;
+  if (FLayoutLookAndFeel) FLayoutLookAndFeel->RemoveFreeNotification(this);
+  FLayoutLookAndFeel = value;
+  if (FLayoutLookAndFeel) FLayoutLookAndFeel->FreeNotification(this);
+  Changed();
+}
+
+void TkwCustomLayoutItem::LayoutLookAndFeelDestroying(TkwCustomLayoutLookAndFeel* sender) {
+  if (FLayoutLookAndFeel != sender) return;
+  FLayoutLookAndFeel = nullptr;
+  Changed();
 }
 
 TkwCustomLayoutLookAndFeel* TkwCustomLayoutItem::GetLayoutLookAndFeel() const {
@@ -517,7 +527,13 @@ std::unique_ptr<TkwCustomLayoutItemViewInfo> TkwLayoutItem::CreateViewInfo(TkwLa
 
 // Container
 
-TkwLayoutContainer::TkwLayoutContainer() { GetLayoutLookAndFeel()->AddUser(this); }
+// The default look-and-feel is gone once the library has shut down; a container made then has
+// nothing to calculate with.
+TkwLayoutContainer::TkwLayoutContainer() {
+  TkwCustomLayoutLookAndFeel* lookAndFeel = GetLayoutLookAndFeel();
+  if (!lookAndFeel) throw graphics::EkwException(L"TkwLayoutContainer.Create fails: the library has shut down");
+  lookAndFeel->AddUser(this);
+}
 
 TkwLayoutContainer::~TkwLayoutContainer() {
   FDestroying = true;
@@ -539,6 +555,7 @@ void TkwLayoutContainer::SetRoot(TkwCustomLayoutGroup* value) {
 }
 
 void TkwLayoutContainer::EndUpdate() {
+  if (FUpdateCount == 0) return;
   --FUpdateCount;
   LayoutChanged();
 }
@@ -553,6 +570,15 @@ void TkwLayoutContainer::SetLayoutLookAndFeel(TkwCustomLayoutLookAndFeel* value)
   GetLayoutLookAndFeel()->RemoveUser(this);
   FLayoutLookAndFeel = value;
   GetLayoutLookAndFeel()->AddUser(this);
+  LayoutChanged();
+}
+
+// The default instance freed at shut-down leaves nothing to fall back to: the container then
+// stops calculating.
+void TkwLayoutContainer::LayoutLookAndFeelDestroying(TkwCustomLayoutLookAndFeel* sender) {
+  if (FLayoutLookAndFeel != sender) return;
+  FLayoutLookAndFeel = nullptr;
+  if (auto* lookAndFeel = GetLayoutLookAndFeel()) lookAndFeel->AddUser(this);
   LayoutChanged();
 }
 

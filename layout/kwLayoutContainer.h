@@ -179,7 +179,7 @@ class TkwLayoutItemControlOptions {
 };
 
 // Items are components owned by the form; Parent links them into the tree.
-class TkwCustomLayoutItem : public platform::TComponent {
+class TkwCustomLayoutItem : public platform::TComponent, public IkwLayoutLookAndFeelFreeNotification {
  public:
   explicit TkwCustomLayoutItem(platform::TComponent* owner);
   ~TkwCustomLayoutItem() override;
@@ -227,6 +227,8 @@ class TkwCustomLayoutItem : public platform::TComponent {
   void SetLayoutLookAndFeel(TkwCustomLayoutLookAndFeel* value);
   // Own, else the parent's, else the container's.
   TkwCustomLayoutLookAndFeel* GetLayoutLookAndFeel() const;
+  // A freed own look-and-feel leaves the item with the inherited one.
+  void LayoutLookAndFeelDestroying(TkwCustomLayoutLookAndFeel* sender) override;
 
   TkwCustomLayoutItemViewInfo* ViewInfo() const;
   virtual std::unique_ptr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
@@ -385,9 +387,12 @@ class TkwLayoutContainer : public IkwLayoutLookAndFeelUser {
   void SetRoot(TkwCustomLayoutGroup* value);
 
   void BeginUpdate() { ++FUpdateCount; }
-  // Only the outermost bracket recalculates.
+  // Only the outermost bracket recalculates. A close without an open bracket is ignored: a count
+  // below zero would stop every later calculation.
   void EndUpdate();
-  void CancelUpdate() { --FUpdateCount; }
+  void CancelUpdate() {
+    if (FUpdateCount > 0) --FUpdateCount;
+  }
   bool IsUpdateLocked() const { return FUpdateCount > 0; }
   bool IsLoading() const { return FLoading; }
   void BeginLoading() { FLoading = true; }
@@ -422,6 +427,8 @@ class TkwLayoutContainer : public IkwLayoutLookAndFeelUser {
   platform::TFont& GetDefaultFont() override { return FFont; }
   TkwScaleFactor& GetScaleFactor() override { return FScaleFactor; }
   void LookAndFeelChanged() override { LayoutChanged(); }
+  // A freed look-and-feel of the container's own gives way to the default instance.
+  void LayoutLookAndFeelDestroying(TkwCustomLayoutLookAndFeel* sender) override;
 
   // Raised after each completed calculation (the host auto-sizes and repaints).
   std::function<void()> OnChanged;

@@ -65,6 +65,12 @@ bool TkwLayoutControlContainer::HasHostingControl() const {
   return FControl.HandleAllocated() && !(FControl.ComponentState() & (csLoading | csDestroying));
 }
 
+void TkwLayoutControlContainer::LayoutLookAndFeelDestroying(TkwCustomLayoutLookAndFeel* sender) {
+  const bool own = LayoutLookAndFeel() == sender;
+  TkwLayoutContainer::LayoutLookAndFeelDestroying(sender);
+  if (own) FControl.UpdateLookAndFeelMaster();
+}
+
 void TkwLayoutControlContainer::CalculateViewInfos() {
   TkwLayoutContainer::CalculateViewInfos();
   PlaceControls();
@@ -336,6 +342,7 @@ void TkwLayoutControl::BeginUpdate() {
 }
 
 void TkwLayoutControl::EndUpdate() {
+  if (!IsUpdateLocked()) return;
   FContainer->EndUpdate();
   if (IsUpdateLocked()) return;
   FLockedStateImage.reset();
@@ -343,6 +350,7 @@ void TkwLayoutControl::EndUpdate() {
 }
 
 void TkwLayoutControl::CancelUpdate() {
+  if (!IsUpdateLocked()) return;
   FContainer->CancelUpdate();
   if (IsUpdateLocked()) return;
   FLockedStateImage.reset();

@@ -34,6 +34,9 @@ class TkwLayoutControlContainer : public TkwLayoutContainer {
   void BeginScaling() { ++FIsScalingControls; }
   void EndScaling() { --FIsScalingControls; }
 
+  // The hosted controls follow the fallback's inner look-and-feel from then on.
+  void LayoutLookAndFeelDestroying(TkwCustomLayoutLookAndFeel* sender) override;
+
   void AttachControl(TkwLayoutItem& item) override;
   void DetachControl(TkwLayoutItem& item, bool controlDestroying) override;
   // Moves every hosted control to its rectangle: windows in one deferred batch. A control that
@@ -113,6 +116,7 @@ class TkwLayoutControl : public controls::TjmControl, public controls::IjmLocked
   void FocusChanged() override;
 
  private:
+  friend class TkwLayoutControlContainer;
   void LayoutChanged();
   void AdjustSizeUpwards();
   bool IsParentFormCreating() const;

@@ -53,7 +53,11 @@ void TkwLayoutTextMetrics::FontChangeHandler(platform::TFont* font) {
 
 TkwCustomLayoutLookAndFeel::TkwCustomLayoutLookAndFeel() : FLookAndFeel(std::make_unique<lookandfeel::TjmLookAndFeel>()) {}
 
-TkwCustomLayoutLookAndFeel::~TkwCustomLayoutLookAndFeel() = default;
+TkwCustomLayoutLookAndFeel::~TkwCustomLayoutLookAndFeel() {
+  for (auto* user : std::vector<IkwLayoutLookAndFeelUser*>(FUsers)) user->LayoutLookAndFeelDestroying(this);
+  for (auto* client : std::vector<IkwLayoutLookAndFeelFreeNotification*>(FFreeNotifications))
+    client->LayoutLookAndFeelDestroying(this);
+}
 
 void TkwCustomLayoutLookAndFeel::SetGroupColor(platform::TColor value) {
   if (FGroupColor == value) return;
@@ -187,6 +191,16 @@ void TkwCustomLayoutLookAndFeel::AddUser(IkwLayoutLookAndFeelUser* user) {
 
 void TkwCustomLayoutLookAndFeel::RemoveUser(IkwLayoutLookAndFeelUser* user) {
   FUsers.erase(std::remove(FUsers.begin(), FUsers.end(), user), FUsers.end());
+}
+
+void TkwCustomLayoutLookAndFeel::FreeNotification(IkwLayoutLookAndFeelFreeNotification* client) {
+  if (std::find(FFreeNotifications.begin(), FFreeNotifications.end(), client) == FFreeNotifications.end())
+    FFreeNotifications.push_back(client);
+}
+
+void TkwCustomLayoutLookAndFeel::RemoveFreeNotification(IkwLayoutLookAndFeelFreeNotification* client) {
+  FFreeNotifications.erase(std::remove(FFreeNotifications.begin(), FFreeNotifications.end(), client),
+                           FFreeNotifications.end());
 }
 
 void TkwCustomLayoutLookAndFeel::NotifyUsers() {

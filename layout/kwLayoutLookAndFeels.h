@@ -14,9 +14,20 @@ namespace layout {
 
 using graphics::TkwScaleFactor;
 
+class TkwCustomLayoutLookAndFeel;
+
+// Whoever keeps a pointer to a look-and-feel hears when it is freed and stops using it.
+class IkwLayoutLookAndFeelFreeNotification {
+ public:
+  virtual void LayoutLookAndFeelDestroying(TkwCustomLayoutLookAndFeel* sender) = 0;
+
+ protected:
+  ~IkwLayoutLookAndFeelFreeNotification() = default;
+};
+
 // Whoever asks a look-and-feel for a value: the container supplies the caption font and the
 // scale its pixels are wanted at, and hears about changes.
-class IkwLayoutLookAndFeelUser {
+class IkwLayoutLookAndFeelUser : public IkwLayoutLookAndFeelFreeNotification {
  public:
   virtual platform::TFont& GetDefaultFont() = 0;
   virtual TkwScaleFactor& GetScaleFactor() = 0;
@@ -152,6 +163,9 @@ class TkwCustomLayoutLookAndFeel {
 
   void AddUser(IkwLayoutLookAndFeelUser* user);
   void RemoveUser(IkwLayoutLookAndFeelUser* user);
+  // Items that use the look-and-feel without being its users are told when it is freed too.
+  void FreeNotification(IkwLayoutLookAndFeelFreeNotification* client);
+  void RemoveFreeNotification(IkwLayoutLookAndFeelFreeNotification* client);
 
  private:
   int OffsetInPixels(IkwLayoutLookAndFeelUser& user, TkwLayoutLookAndFeelOffset index);
@@ -166,6 +180,7 @@ class TkwCustomLayoutLookAndFeel {
   platform::TColor FControlBorderColor = platform::clDefault;
   TkwScaleFactor FScaleFactor;
   std::vector<IkwLayoutLookAndFeelUser*> FUsers;
+  std::vector<IkwLayoutLookAndFeelFreeNotification*> FFreeNotifications;
   int FLockCount = 0;
 };
 

@@ -620,6 +620,24 @@ TRect FitImageBounds(const TRect& area, TSize image, graphics::TjmImageFitMode m
 
 // Separator
 
+TkwLayoutSeparatorItemCaptionViewInfo::TkwLayoutSeparatorItemCaptionViewInfo(TkwLayoutSeparatorItemViewInfo* separator)
+    : TkwLayoutItemCaptionViewInfo(separator), FSeparator(separator) {}
+
+TkwLayoutAlignHorz TkwLayoutSeparatorItemCaptionViewInfo::LayoutAlignHorz() const {
+  return FSeparator->IsVertical() ? ahCenter : TkwLayoutItemCaptionViewInfo::LayoutAlignHorz();
+}
+
+TkwLayoutAlignVert TkwLayoutSeparatorItemCaptionViewInfo::LayoutAlignVert() const {
+  return FSeparator->IsVertical() ? TkwLayoutItemCaptionViewInfo::LayoutAlignVert() : avCenter;
+}
+
+TkwLayoutSeparatorItemViewInfo::TkwLayoutSeparatorItemViewInfo(TkwCustomLayoutItem* item,
+                                                               TkwLayoutContainerViewInfo* container,
+                                                               TkwLayoutGroupViewInfo* parent)
+    : TkwLayoutLabeledItemViewInfo(item, container, parent) {
+  FCaptionViewInfo = std::make_unique<TkwLayoutSeparatorItemCaptionViewInfo>(this);
+}
+
 int TkwLayoutSeparatorItemViewInfo::DoCalculateWidth(TkwLayoutCalcSizeType type) {
   TRect p = Padding();
   int caption = type == cstMin ? FCaptionViewInfo->CalculateMinWidth() : FCaptionViewInfo->CalculateWidth();

@@ -13,6 +13,7 @@ namespace layout {
 class TkwLayoutItemCaptionViewInfo {
  public:
   explicit TkwLayoutItemCaptionViewInfo(TkwCustomLayoutItemViewInfo* itemViewInfo) : FItemViewInfo(itemViewInfo) {}
+  virtual ~TkwLayoutItemCaptionViewInfo() = default;
 
   bool IsTextVisible() const;
   // Shown when the options say so and there is text to show.
@@ -24,8 +25,8 @@ class TkwLayoutItemCaptionViewInfo {
   // The explicit caption width when set, else the bounds' size when positive, else calculated.
   int Width();
   int Height();
-  TkwLayoutAlignHorz LayoutAlignHorz() const;
-  TkwLayoutAlignVert LayoutAlignVert() const;
+  virtual TkwLayoutAlignHorz LayoutAlignHorz() const;
+  virtual TkwLayoutAlignVert LayoutAlignVert() const;
 
   void Calculate(const TRect& area);
   void Reset();
@@ -178,9 +179,24 @@ class TkwLayoutImageItemViewInfo : public TkwLayoutCellItemViewInfo {
 // The image's size fitted into an area by a fit mode, then centred in it.
 TRect FitImageBounds(const TRect& area, TSize image, graphics::TjmImageFitMode mode);
 
+class TkwLayoutSeparatorItemViewInfo;
+
+// A separator's caption sits centred across the line: vertically on a horizontal separator,
+// horizontally on a vertical one; along the line its own alignment places it.
+class TkwLayoutSeparatorItemCaptionViewInfo : public TkwLayoutItemCaptionViewInfo {
+ public:
+  explicit TkwLayoutSeparatorItemCaptionViewInfo(TkwLayoutSeparatorItemViewInfo* separator);
+  TkwLayoutAlignHorz LayoutAlignHorz() const override;
+  TkwLayoutAlignVert LayoutAlignVert() const override;
+
+ private:
+  TkwLayoutSeparatorItemViewInfo* FSeparator;
+};
+
 class TkwLayoutSeparatorItemViewInfo : public TkwLayoutLabeledItemViewInfo {
  public:
-  using TkwLayoutLabeledItemViewInfo::TkwLayoutLabeledItemViewInfo;
+  TkwLayoutSeparatorItemViewInfo(TkwCustomLayoutItem* item, TkwLayoutContainerViewInfo* container,
+                                 TkwLayoutGroupViewInfo* parent);
   // The rectangle the line is drawn centred across.
   const TRect& SeparatorBounds() const { return FSeparatorBounds; }
   bool IsVertical() const;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace layouttest {
 namespace {
 
@@ -105,6 +107,42 @@ TEST_F(ItemsTest, SeparatorOrientationFollowsItsGroup) {
   const TRect& caption = acrossView->CaptionViewInfo()->Bounds();
   EXPECT_EQ(acrossView->SeparatorBounds().left, caption.right + 1);
   EXPECT_EQ(acrossView->SeparatorBounds().right, acrossView->Bounds().right);
+}
+
+// Across the line the caption is centred whatever its own alignment across says: a caption at
+// the bottom of a tall horizontal separator would sit beside nothing.
+TEST_F(ItemsTest, SeparatorCaptionIsCentredAcrossTheLine) {
+  auto* row = HiddenGroup(form, root, ldHorizontal);
+  auto* tall = Add<TkwLayoutItem>(row);
+  tall->SetShowCaption(false);
+  tall->ControlOptions().SetOriginalHeight(60);
+  tall->ControlOptions().SetOriginalWidth(40);
+  auto* upright = Add<TkwLayoutSeparatorItem>(row);
+  upright->SizeOptions().SetWidth(60);
+  auto* across = Add<TkwLayoutSeparatorItem>(root);
+  across->SizeOptions().SetHeight(40);
+  for (auto* separator : {upright, across}) {
+    separator->SetCaption(L"Details");
+    separator->SetShowCaption(true);
+    separator->CaptionOptions().SetAlignVert(tavBottom);
+  }
+
+  struct Case {
+    const char* name;
+    TkwLayoutSeparatorItem* separator;
+    bool vertical;
+  } cases[] = {{"horizontal separator, caption centred vertically", across, false},
+               {"vertical separator, caption centred horizontally", upright, true}};
+  for (const auto& c : cases) {
+    auto* view = static_cast<TkwLayoutSeparatorItemViewInfo*>(c.separator->ViewInfo());
+    ASSERT_EQ(view->IsVertical(), c.vertical) << c.name;
+    const TRect content = view->ContentBounds();
+    const TRect& caption = view->CaptionViewInfo()->Bounds();
+    const int before = c.vertical ? caption.left - content.left : caption.top - content.top;
+    const int after = c.vertical ? content.right - caption.right : content.bottom - caption.bottom;
+    EXPECT_GT(before, 0) << c.name;
+    EXPECT_LE(std::abs(before - after), 1) << c.name;
+  }
 }
 
 TEST_F(ItemsTest, ImageItemIsItsImagesSize) {

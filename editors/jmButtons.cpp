@@ -1,9 +1,8 @@
 #include "jmButtons.h"
 
+#include "graphics/jmAccelChars.h"
 #include "lookandfeel/kwThemeManager.h"
 #include "lookandfeel/kwUxTheme.h"
-
-#include <algorithm>
 
 namespace editors {
 
@@ -14,12 +13,17 @@ namespace {
 // The push-button part of the button theme class.
 constexpr int kPushButtonPart = 1;
 constexpr UINT kCaptionFlags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
+constexpr UINT_PTR kRepeatTimerId = 1;
+constexpr UINT kRepeatFirstDelay = 400;
+constexpr UINT kRepeatInterval = 100;
 
-// The caption's size in the font, as the system draws one line of it.
-platform::TSize MeasureText(HDC dc, platform::TFont& font, const platform::String& text) {
+// The size of one line of a caption in the font, its accelerator marks measured as every caption
+// of the library measures them.
+platform::TSize MeasureCaption(HDC dc, platform::TFont& font, const platform::String& caption) {
+  const platform::String text = graphics::RemoveAccelChars(caption);
   HGDIOBJ old = SelectObject(dc, font.Handle());
   RECT r{0, 0, 0, 0};
-  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, old);
   return {r.right - r.left, r.bottom - r.top};
 }
@@ -95,7 +99,7 @@ void TjmButtonViewInfo::CalculateStandardLayout() {
   platform::TSize text{0, 0};
   if (!FButton.Text().empty()) {
     HDC dc = GetDC(nullptr);
-    text = MeasureText(dc, *FFont, FButton.Text());
+    text = MeasureCaption(dc, *FFont, FButton.Text());
     ReleaseDC(nullptr, dc);
   }
   const int areaWidth = text.cx + kOffsetLeft + kOffsetRight;
@@ -171,12 +175,41 @@ void TjmCustomButton::SetShowFocusRect(bool value) {
 
 platform::TSize TjmCustomButton::GetOptimalSize() {
   graphics::TjmCanvas& canvas = *graphics::jmMeasureCanvas();
-  platform::String caption = Text();
-  caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());
-  if (caption.empty()) caption = L" ";
-  const platform::TSize text = MeasureText(canvas.Handle(), Font(), caption);
-  const platform::TSize r = MeasureText(canvas.Handle(), Font(), L"R");
+  const platform::String caption = Text().empty() ? platform::String(L" ") : Text();
+  const platform::TSize text = MeasureCaption(canvas.Handle(), Font(), caption);
+  const platform::TSize r = MeasureCaption(canvas.Handle(), Font(), L"R");
   return {text.cx + 3 * r.cx, MulDiv(canvas.FontHeight(Font()), 14, 8)};
+}
+
+void TjmCustomButton::SetRepeatClick(bool value) {
+  if (value == FRepeatClick) return;
+  FRepeatClick = value;
+  if (!FRepeatClick) StopRepeatTimer();
+}
+
+void TjmCustomButton::SetIsFocused(bool value) {
+  if (value == FIsFocused) return;
+  FIsFocused = value;
+  Invalidate();
+}
+
+void TjmCustomButton::StartRepeatTimer(UINT interval) {
+  if (HandleAllocated()) SetTimer(Handle(), kRepeatTimerId, interval, nullptr);
+}
+
+void TjmCustomButton::StopRepeatTimer() {
+  if (HandleAllocated()) KillTimer(Handle(), kRepeatTimerId);
+}
+
+void TjmCustomButton::RepeatTimerTick() {
+  StartRepeatTimer(kRepeatInterval);
+  // The release may have gone elsewhere (a lost capture): the held button itself decides.
+  const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  if ((GetAsyncKeyState(primary) & 0x8000) == 0) {
+    StopRepeatTimer();
+    return;
+  }
+  if (HasInternalState(bisHot) && HasInternalState(bisPressed)) Click();
 }
 
 void TjmCustomButton::ChangeScale(int m, int d, bool isDpiChange) {
@@ -210,7 +243,7 @@ TjmButtonState TjmCustomButton::CalculateState(UINT itemState) const {
 
 void TjmCustomButton::DrawItem(const DRAWITEMSTRUCT& item) {
   FIsPaintPressed = (item.itemState & ODS_SELECTED) != 0;
-  FIsPaintDefault = (item.itemState & ODS_FOCUS) != 0;
+  FIsPaintDefault = (item.itemState & ODS_FOCUS) != 0 || FIsFocused;
   const TRect client = ClientRect();
   graphics::TjmBitmap bitmap(client, platform::TPixelFormat::pf32bit);
   FViewInfo->Calculate(client);
@@ -219,11 +252,15 @@ void TjmCustomButton::DrawItem(const DRAWITEMSTRUCT& item) {
 }
 
 void TjmCustomButton::MouseDown(platform::TMouseButton button, platform::TPoint p, bool doubleClick) {
-  if (button == platform::TMouseButton::mbLeft) SetInternalState(bisPressed, true);
+  if (button != platform::TMouseButton::mbLeft) return;
+  if (FRepeatClick) StartRepeatTimer(kRepeatFirstDelay);
+  SetInternalState(bisPressed, true);
 }
 
 void TjmCustomButton::MouseUp(platform::TMouseButton button, platform::TPoint p) {
-  if (button == platform::TMouseButton::mbLeft) SetInternalState(bisPressed, false);
+  if (button != platform::TMouseButton::mbLeft) return;
+  StopRepeatTimer();
+  SetInternalState(bisPressed, false);
 }
 
 LRESULT TjmCustomButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -233,6 +270,18 @@ LRESULT TjmCustomButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case WM_ERASEBKGND:
       return 1;
+    // The dialog manager moves the default between push buttons with the button-style message;
+    // passed on, it would turn the owner-drawn button into a system-drawn one, so only the mark
+    // is kept.
+    case WM_GETDLGCODE:
+      return DLGC_BUTTON | (FIsFocused ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case BM_SETSTYLE:
+      SetIsFocused((wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+      return 0;
+    case WM_TIMER:
+      if (wParam != kRepeatTimerId) return TCustomButton::WndProc(message, wParam, lParam);
+      RepeatTimerTick();
+      return 0;
     case WM_MOUSEMOVE: {
       // The button's own capture while pressed ends any leave tracking: ask again on every move.
       TRACKMOUSEEVENT track{};
@@ -252,7 +301,10 @@ LRESULT TjmCustomButton::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (lParam == 0) SetInternalState(bisHot, false);
       return 0;
     case platform::CM_ENABLEDCHANGED:
-      if (!Enabled()) SetInternalState(bisHot, false);
+      if (!Enabled()) {
+        StopRepeatTimer();
+        SetInternalState(bisHot, false);
+      }
       return TCustomButton::WndProc(message, wParam, lParam);
     case WM_CAPTURECHANGED: {
       POINT cursor;

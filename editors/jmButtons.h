@@ -79,6 +79,10 @@ class TjmCustomButton : public platform::TCustomButton,
   bool HasInternalState(TjmButtonInternalState state) const { return (FInternalStates >> state) & 1u; }
   bool ShowFocusRect() const { return FShowFocusRect; }
   void SetShowFocusRect(bool value);
+  // While the left button is held on the button it clicks 400 ms after the press, then every
+  // 100 ms as long as the pointer is over it.
+  bool RepeatClick() const { return FRepeatClick; }
+  void SetRepeatClick(bool value);
   TjmButtonViewInfo& ViewInfo() { return *FViewInfo; }
   // The state of the last drawing.
   TjmButtonState DrawnState() const { return FViewInfo->State; }
@@ -98,12 +102,19 @@ class TjmCustomButton : public platform::TCustomButton,
   void SetInternalState(TjmButtonInternalState state, bool on);
   TjmButtonState CalculateState(UINT itemState) const;
   void DrawItem(const DRAWITEMSTRUCT& item);
+  void SetIsFocused(bool value);
+  void StartRepeatTimer(UINT interval);
+  void StopRepeatTimer();
+  void RepeatTimerTick();
 
   std::unique_ptr<lookandfeel::TjmLookAndFeel> FLookAndFeel;
   std::unique_ptr<graphics::TkwScaleFactor> FScaleFactor;
   std::unique_ptr<TjmButtonViewInfo> FViewInfo;
   TjmButtonInternalStates FInternalStates = 0;
   bool FShowFocusRect = true;
+  // The dialog manager marked the button as the dialog's active default.
+  bool FIsFocused = false;
+  bool FRepeatClick = false;
   bool FIsPaintDefault = false;
   bool FIsPaintPressed = false;
 };

@@ -24,6 +24,14 @@ int ContainerBorderWidth(TjmContainerBorderStyle style) {
   return kWidths[style];
 }
 
+TjmBorderExtent ContainerBorderExtent(const TjmContainerStyle& style, TjmContainerBorderStyle borderStyle) {
+  if (style.TransparentBorder()) return {2, 2, 2, 2};
+  const int w = ContainerBorderWidth(borderStyle);
+  const TjmBorders edges = style.Edges();
+  return {(edges & graphics::bLeft) ? w : 0, (edges & graphics::bTop) ? w : 0, (edges & graphics::bRight) ? w : 0,
+          (edges & graphics::bBottom) ? w : 0};
+}
+
 TjmContainerBorderState BorderStateOf(TjmContainerState state) {
   if (state & ContainerState(csDisabled)) return lookandfeel::cbsDisabled;
   const bool active = state & ContainerState(csActive);
@@ -283,11 +291,8 @@ void TjmContainer::CalculateViewInfo(bool mouseInside, bool isMouseEvent) {
   info.BorderWidth = ContainerBorderWidth(border);
   info.Edges = style.Edges();
   info.Bounds = {0, 0, Width(), Height()};
-  const int w = info.BorderWidth;
-  info.BorderRect = graphics::RectInflate(info.Bounds, (info.Edges & graphics::bLeft) ? -w : 0,
-                                          (info.Edges & graphics::bTop) ? -w : 0,
-                                          (info.Edges & graphics::bRight) ? -w : 0,
-                                          (info.Edges & graphics::bBottom) ? -w : 0);
+  const TjmBorderExtent extent = ContainerBorderExtent(style, border);
+  info.BorderRect = graphics::RectInflate(info.Bounds, -extent.Left, -extent.Top, -extent.Right, -extent.Bottom);
   info.ClientRect = info.BorderRect;
   info.BorderColor = style.BorderColor();
   info.BackgroundColor = style.Color();

@@ -118,6 +118,18 @@ class TjmContainerStyles {
 
 // Border width of a style; not scaled by DPI.
 int ContainerBorderWidth(TjmContainerBorderStyle style);
+
+// Border thickness per side.
+struct TjmBorderExtent {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool operator==(const TjmBorderExtent&) const = default;
+};
+
+// The band the border of the active style takes inside the bounds, for a border drawn in the
+// given (effective) border style: a transparent border keeps 2 pixels on every side whatever the
+// style, so the control does not move when a highlighted style draws a thicker border; otherwise
+// the style's width on the sides present in its edges.
+TjmBorderExtent ContainerBorderExtent(const TjmContainerStyle& style, TjmContainerBorderStyle borderStyle);
 // The state handed to painter border operations.
 TjmContainerBorderState BorderStateOf(TjmContainerState state);
 

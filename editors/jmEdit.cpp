@@ -84,17 +84,10 @@ TjmContainerBorderStyle TjmCustomEditViewData::GetBorderStyle() const {
 TjmBorderExtent TjmCustomEditViewData::GetBorderExtent() const {
   TjmBorderExtent extent;
   const bool native = IsNativeStyle();
-  if (FStyle->TransparentBorder()) {
+  if (FStyle->TransparentBorder() || (!native && !FEdit.Transparent())) {
+    extent = ContainerBorderExtent(*FStyle, GetBorderStyle());
+  } else if (native && FEdit.Style().BorderStyle() != lookandfeel::cbsNone && !FEdit.Transparent()) {
     extent = {2, 2, 2, 2};
-  } else if ((native && FEdit.Style().BorderStyle() == lookandfeel::cbsNone) || FEdit.Transparent()) {
-    extent = {};
-  } else if (native) {
-    extent = {2, 2, 2, 2};
-  } else {
-    const int w = ContainerBorderWidth(GetBorderStyle());
-    const TjmBorders edges = FStyle->Edges();
-    extent = {(edges & graphics::bLeft) ? w : 0, (edges & graphics::bTop) ? w : 0,
-              (edges & graphics::bRight) ? w : 0, (edges & graphics::bBottom) ? w : 0};
   }
   const lookandfeel::TjmCustomLookAndFeelPainter* painter = FEdit.Style().LookAndFeel().Painter();
   if (painter != nullptr && painter->SupportsEditorShadow() && FStyle->Shadow() && !native) {

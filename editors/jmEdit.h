@@ -56,12 +56,6 @@ class TjmCustomEditProperties {
   bool FChangedLocked = false;
 };
 
-// Border thickness per side.
-struct TjmBorderExtent {
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  bool operator==(const TjmBorderExtent&) const = default;
-};
-
 class TjmCustomEditViewInfo : public TjmContainerViewInfo {
  public:
   TjmBorderExtent BorderExtent;

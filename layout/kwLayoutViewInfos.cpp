@@ -1,5 +1,6 @@
 #include "layout/kwLayoutViewInfos.h"
 
+#include "graphics/jmAccelChars.h"
 #include "graphics/jmGraphics.h"
 
 #include <algorithm>
@@ -26,22 +27,6 @@ void PrintRect(String& out, const TRect& r) {
 }
 
 String Indent(int depth) { return String(static_cast<std::size_t>(depth) * 2, L' '); }
-
-// Ampersands mark the accelerator: each one is dropped and the character after it kept; one at
-// the very end shows as an underscore.
-String RemoveAccelChars(const String& text) {
-  String result;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != L'&') {
-      result += text[i];
-    } else if (i + 1 < text.size()) {
-      result += text[++i];
-    } else {
-      result += L'_';
-    }
-  }
-  return result;
-}
 
 // Places a length inside [near, far) by an alignment of the first four values.
 void AlignSpan(int alignment, int size, int nearEdge, int farEdge, LONG& resultNear, LONG& resultFar) {
@@ -238,7 +223,7 @@ TSize TkwLayoutItemCaptionViewInfo::TextSize() {
     canvas.TextExtent(text, r, flags);
     FOptimalTextSize = TSize{layout::Width(r), layout::Height(r)};
   } else {
-    FOptimalTextSize = canvas.TextExtent(options.ShowAccelChar() ? RemoveAccelChars(text) : text);
+    FOptimalTextSize = canvas.TextExtent(options.ShowAccelChar() ? graphics::RemoveAccelChars(text) : text);
   }
   if (options.Width() > 0) FOptimalTextSize.cx = options.Width();
   return FOptimalTextSize;

@@ -1,6 +1,7 @@
 // The button in a real window, driven by real mouse input: hover, press, click, a double click,
-// a press released outside, disabling from inside OnClick, and every drawing state painted by the
-// painter of its look-and-feel.
+// a press released outside, repeated clicks while held, disabling from inside OnClick, the default
+// frame, the optimal size of accelerator captions, and every drawing state painted by the painter
+// of its look-and-feel.
 #include "editors/jmButtons.h"
 #include "lookandfeel/kwThemeManager.h"
 
@@ -194,6 +195,89 @@ TEST_F(ButtonTest, TheCaptionIsCentredInTheDefaultContentRectangle) {
   const platform::TSize optimal = button->GetOptimalSize();
   EXPECT_GT(optimal.cx, 0);
   EXPECT_EQ(optimal.cy, MulDiv(graphics::jmMeasureCanvas()->FontHeight(button->Font()), 14, 8));
+  platform::Free(button);
+}
+
+TEST_F(ButtonTest, TheDialogManagersDefaultMarkAndTheFocusDrawTheDefaultFrame) {
+  TjmButton* button = NewButton(false);
+  ExpectPaintedByThePainter(*button, lookandfeel::jmbsNormal);
+  EXPECT_FALSE(button->ViewInfo().Default);
+  EXPECT_EQ(SendMessageW(button->Handle(), WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+
+  // Marked the default while another control has the focus.
+  SendMessageW(button->Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  ExpectPaintedByThePainter(*button, lookandfeel::jmbsDefault);
+  EXPECT_TRUE(button->ViewInfo().Default);
+  EXPECT_FALSE(button->ViewInfo().Focused);
+  EXPECT_EQ(SendMessageW(button->Handle(), WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+  // The window stays owner-drawn: the system never draws it.
+  EXPECT_EQ(GetWindowLongW(button->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+
+  SendMessageW(button->Handle(), BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  ExpectPaintedByThePainter(*button, lookandfeel::jmbsNormal);
+
+  // The focus alone draws the default frame and the focus rectangle.
+  SetFocus(button->Handle());
+  PumpMessages();
+  ASSERT_TRUE(button->Focused());
+  ExpectPaintedByThePainter(*button, lookandfeel::jmbsDefault);
+  EXPECT_TRUE(button->ViewInfo().Focused);
+  platform::Free(button);
+}
+
+TEST_F(ButtonTest, TheOptimalWidthMeasuresTheCaptionAsDrawnWithItsAcceleratorMarks) {
+  struct Case {
+    const wchar_t* caption;
+    const wchar_t* drawn;
+  };
+  const Case cases[] = {
+      {L"&Cancel", L"Cancel"}, {L"A&&B", L"A&B"}, {L"Cancel&", L"Cancel_"}, {L"", L" "}, {L"&&&Stop", L"&Stop"}};
+  TjmButton* button = NewButton(false);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, button->Font().Handle());
+  const auto width = [&](const wchar_t* text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+    return static_cast<int>(size.cx);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "caption " << c.caption);
+    button->SetText(c.caption);
+    EXPECT_EQ(button->GetOptimalSize().cx, width(c.drawn) + 3 * width(L"R"));
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  platform::Free(button);
+}
+
+TEST_F(ButtonTest, RepeatClickClicksWhileHeldOverTheButtonAndStopsOnRelease) {
+  TjmButton* button = NewButton(false);
+  button->SetRepeatClick(true);
+  MoveTo(*button, 50, 12);
+  ASSERT_TRUE(PumpUntil([&] { return button->HasInternalState(bisHot); }));
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(PumpUntil([&] { return button->HasInternalState(bisPressed); }));
+  EXPECT_EQ(clicks_, 0);
+  // The first repeat after the delay, then repeats at the shorter interval.
+  EXPECT_TRUE(PumpUntil([&] { return clicks_ >= 3; }));
+
+  // Outside the button no repeat clicks.
+  MoveTo(*button, 200, 100);
+  ASSERT_TRUE(PumpUntil([&] { return !button->HasInternalState(bisHot); }));
+  PumpMessages();
+  const int outside = clicks_;
+  PumpUntil([] { return false; });
+  EXPECT_EQ(clicks_, outside);
+
+  // Back over it the repeats resume; the release ends them.
+  MoveTo(*button, 50, 12);
+  EXPECT_TRUE(PumpUntil([&] { return clicks_ >= outside + 2; }));
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(PumpUntil([&] { return !button->HasInternalState(bisPressed); }));
+  PumpMessages();
+  const int released = clicks_;
+  PumpUntil([] { return false; });
+  EXPECT_EQ(clicks_, released);
   platform::Free(button);
 }
 

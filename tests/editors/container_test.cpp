@@ -1,5 +1,6 @@
 // The editor container: style values through their fallbacks, and the border geometry of a
-// standalone edit (the progress bar) per border style, look-and-feel kind and edges.
+// standalone edit (the progress bar) and of a plain container per border style, look-and-feel kind
+// and edges.
 #include "editors/jmProgressBar.h"
 
 #include "editors_test_support.h"
@@ -120,6 +121,22 @@ TEST_F(BorderGeometryTest, BorderRectPerBorderStyleTransparentBorderAndEdges) {
       EXPECT_EQ(info.ClientRect, c.borderRect);
       EXPECT_EQ(info.BorderStyle, c.drawnStyle);
       platform::Free(bar);
+
+      // A plain container takes the same band for its border (shadows are the edit's own).
+      if (c.shadow) continue;
+      auto* container = platform::Create<TjmContainer>(host_);
+      container->Style().LookAndFeel().SetNativeStyle(false);
+      container->Style().LookAndFeel().SetKind(kind);
+      container->Style().SetBorderStyle(c.style);
+      container->Style().SetTransparentBorder(c.transparentBorder);
+      container->Style().SetEdges(c.edges);
+      container->SetBounds(10, 10, 100, 30);
+      container->SetParent(host_);
+      PumpMessages();
+      EXPECT_EQ(container->ViewInfo().BorderRect, c.borderRect);
+      EXPECT_EQ(container->ViewInfo().ClientRect, c.borderRect);
+      EXPECT_EQ(container->ViewInfo().BorderStyle, c.drawnStyle);
+      platform::Free(container);
     }
   }
 }

@@ -1,4 +1,5 @@
 // The graphics modules start before the first test and stop after the last, as in the program.
+#include "platform/SystemLibrary.h"
 #include "graphics/GraphicsModule.h"
 
 #include <windows.h>
@@ -10,7 +11,7 @@ namespace {
 class GraphicsEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    platform::RestrictDllSearchToSystem32();
     graphics::InitializeModule();
   }
   void TearDown() override { graphics::FinalizeModule(); }

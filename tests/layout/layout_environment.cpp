@@ -1,6 +1,7 @@
 // The application object and the graphics and look-and-feel modules start before the first test;
 // the layout's shared look-and-feel is freed after the last, before the modules it uses, as at
 // the program's shut-down, after which no container can be made.
+#include "platform/SystemLibrary.h"
 #include "graphics/GraphicsModule.h"
 #include "graphics/kwException.h"
 #include "layout/kwLayoutContainer.h"
@@ -17,7 +18,7 @@ namespace {
 class LayoutEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    platform::RestrictDllSearchToSystem32();
     platform::Application.Initialize();
     graphics::InitializeModule();
     lookandfeel::InitializeModule();

@@ -1,5 +1,6 @@
 // painter_sheet OUTPUT.png: every painter in every button state, with a border and separators,
 // on one sheet.
+#include "platform/SystemLibrary.h"
 #include "graphics/GraphicsModule.h"
 #include "lookandfeel/LookAndFeelModule.h"
 #include "lookandfeel/jmLookAndFeels.h"
@@ -78,7 +79,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: painter_sheet OUTPUT.png\n");
     return 2;
   }
-  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  platform::RestrictDllSearchToSystem32();
   graphics::InitializeModule();
   lookandfeel::InitializeModule();
   const int result = RenderSheet(argv[1]);

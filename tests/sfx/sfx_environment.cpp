@@ -1,5 +1,6 @@
 // For test programs that make the progress window: the application object, the graphics and
 // look-and-feel modules and the library's classes for the form reader, in the stub's order.
+#include "platform/SystemLibrary.h"
 #include "editors/jmEditorsRegistration.h"
 #include "graphics/GraphicsModule.h"
 #include "layout/kwLayoutLookAndFeels.h"
@@ -16,7 +17,7 @@ namespace {
 class SfxEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    platform::RestrictDllSearchToSystem32();
     platform::Application.Initialize();
     lookandfeel::InitializeModule();
     graphics::InitializeModule();

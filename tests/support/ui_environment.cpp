@@ -1,5 +1,6 @@
 // For test programs with windows: the application object and the graphics and look-and-feel
 // modules start before the first test and stop after the last.
+#include "platform/SystemLibrary.h"
 #include "graphics/GraphicsModule.h"
 #include "lookandfeel/LookAndFeelModule.h"
 #include "platform/Forms.h"
@@ -13,7 +14,7 @@ namespace {
 class UiEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    platform::RestrictDllSearchToSystem32();
     platform::Application.Initialize();
     graphics::InitializeModule();
     lookandfeel::InitializeModule();

@@ -1,5 +1,7 @@
 #include "FormText.h"
 
+#include "Lz77.h"
+
 #include <cctype>
 
 namespace formtext {
@@ -9,6 +11,8 @@ namespace {
 constexpr char kMagic[4] = {'S', 'F', 'X', 'F'};
 // Deeper nesting than any form needs; it keeps a crafted description from exhausting the stack.
 constexpr int kMaxDepth = 64;
+// The decoded tree of a form is a few hundred kilobytes; a larger size is damage, not a form.
+constexpr std::uint64_t kMaxTreeSize = 64u << 20;
 
 std::string AtLine(const std::string& message, int line) {
   return line > 0 ? "Line " + std::to_string(line) + ": " + message : message;
@@ -200,7 +204,7 @@ class Writer {
     for (const TObject& child : object.Children) Object(child);
   }
 
-  std::vector<std::uint8_t> bytes{std::begin(kMagic), std::end(kMagic)};
+  std::vector<std::uint8_t> bytes;
 
  private:
   void Number(std::uint64_t value) {
@@ -242,10 +246,6 @@ class Reader {
   Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
   TObject Root() {
-    if (size_ < sizeof kMagic || std::string_view(reinterpret_cast<const char*>(data_), sizeof kMagic) !=
-                                     std::string_view(kMagic, sizeof kMagic))
-      Fail();
-    pos_ = sizeof kMagic;
     TObject root = Object(0);
     if (pos_ != size_) Fail();
     return root;
@@ -343,9 +343,35 @@ TObject ParseText(std::string_view text) { return Parser(text).ParseRoot(); }
 std::vector<std::uint8_t> Encode(const TObject& root) {
   Writer writer;
   writer.Object(root);
-  return std::move(writer.bytes);
+  std::vector<std::uint8_t> bytes(std::begin(kMagic), std::end(kMagic));
+  std::uint64_t size = writer.bytes.size();
+  do {
+    const auto low = static_cast<std::uint8_t>(size & 0x7F);
+    size >>= 7;
+    bytes.push_back(size != 0 ? (low | 0x80) : low);
+  } while (size != 0);
+  const std::vector<std::uint8_t> packed = lz77::Compress(writer.bytes.data(), writer.bytes.size());
+  bytes.insert(bytes.end(), packed.begin(), packed.end());
+  return bytes;
 }
 
-TObject Decode(const std::uint8_t* data, std::size_t size) { return Reader(data, size).Root(); }
+TObject Decode(const std::uint8_t* data, std::size_t size) {
+  const auto fail = [] { throw FormTextError("Invalid binary form data", 0); };
+  if (size < sizeof kMagic || std::string_view(reinterpret_cast<const char*>(data), sizeof kMagic) !=
+                                  std::string_view(kMagic, sizeof kMagic))
+    fail();
+  std::size_t pos = sizeof kMagic;
+  std::uint64_t treeSize = 0;
+  for (int shift = 0;; shift += 7) {
+    if (pos >= size || shift >= 64) fail();
+    const std::uint8_t byte = data[pos++];
+    treeSize |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    if (!(byte & 0x80)) break;
+  }
+  if (treeSize > kMaxTreeSize) fail();
+  std::vector<std::uint8_t> tree;
+  if (!lz77::Decompress(data + pos, size - pos, static_cast<std::size_t>(treeSize), tree)) fail();
+  return Reader(tree.data(), tree.size()).Root();
+}
 
 }  // namespace formtext

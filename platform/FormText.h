@@ -13,7 +13,8 @@
 //     end
 //   end
 //
-// Binary form: "SFXF" then the root object; an object is its line, name, class name, property
+// Binary form: "SFXF", the size of the encoded tree as a varint, then the tree compressed with
+// lz77 (Lz77.h). The tree is the root object; an object is its line, name, class name, property
 // count, properties, child count and children; a property is its line, name, kind byte and
 // value. Numbers are unsigned LEB128 varints (integers zigzag-encoded), texts UTF-8 with their
 // byte count in front. Line numbers are kept so that an error names the line of the text.

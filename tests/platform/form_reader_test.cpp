@@ -1,6 +1,8 @@
 // The form reader: a description with every kind of value, references and events; malformed
 // descriptions and the errors they give; the binary form's round trip and its checks.
 #include "form_test_components.h"
+#include "platform/FormText.h"
+#include "platform/Lz77.h"
 
 #include <gtest/gtest.h>
 
@@ -216,11 +218,17 @@ TEST(FormBinary, EveryTruncationAndTrailingByteIsRejected) {
 }
 
 TEST(FormBinary, HugeCountsAreRejectedBeforeAnythingIsAllocated) {
-  std::vector<std::uint8_t> bytes = {'S', 'F', 'X', 'F', 1, 1, 'f', 1, 'T'};
+  std::vector<std::uint8_t> tree = {1, 1, 'f', 1, 'T'};
   // A property count of 2^62.
-  for (int i = 0; i < 8; ++i) bytes.push_back(0xFF);
-  bytes.push_back(0x3F);
+  for (int i = 0; i < 8; ++i) tree.push_back(0xFF);
+  tree.push_back(0x3F);
+  std::vector<std::uint8_t> bytes = {'S', 'F', 'X', 'F', static_cast<std::uint8_t>(tree.size())};
+  const std::vector<std::uint8_t> packed = lz77::Compress(tree.data(), tree.size());
+  bytes.insert(bytes.end(), packed.begin(), packed.end());
   EXPECT_THROW(formtext::Decode(bytes.data(), bytes.size()), formtext::FormTextError);
+  // A tree size of 2^62 is refused before anything is allocated.
+  const std::vector<std::uint8_t> huge = {'S', 'F', 'X', 'F', 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x40, 2, 0};
+  EXPECT_THROW(formtext::Decode(huge.data(), huge.size()), formtext::FormTextError);
 }
 
 }  // namespace

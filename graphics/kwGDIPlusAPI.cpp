@@ -1,9 +1,9 @@
 #include "kwGDIPlusAPI.h"
 
+#include "platform/SyncObjs.h"
 #include "platform/SystemLibrary.h"
 
 #include <atomic>
-#include <mutex>
 
 namespace graphics::gdip {
 
@@ -11,7 +11,7 @@ namespace {
 
 std::atomic<int> gReferenceCount{0};
 std::atomic<TkwGdiPlusLibrary*> gInstance{nullptr};
-std::mutex gInstanceLock;
+platform::TCriticalSection gInstanceLock;
 
 template <class Proc>
 bool Resolve(HMODULE module, const char* name, Proc& proc) {
@@ -74,13 +74,13 @@ TkwGdiPlusLibrary::~TkwGdiPlusLibrary() {
 }
 
 TkwGdiPlusLibrary* TkwGdiPlusLibrary::Acquire() {
-  std::lock_guard<std::mutex> guard(gInstanceLock);
+  platform::TCriticalSectionGuard guard(gInstanceLock);
   if (gReferenceCount.fetch_add(1) == 0) gInstance = new TkwGdiPlusLibrary();
   return gInstance;
 }
 
 void TkwGdiPlusLibrary::Release() {
-  std::lock_guard<std::mutex> guard(gInstanceLock);
+  platform::TCriticalSectionGuard guard(gInstanceLock);
   if (gReferenceCount.load() == 0) return;
   if (gReferenceCount.fetch_sub(1) == 1) delete gInstance.exchange(nullptr);
 }

@@ -366,11 +366,11 @@ void GdipDrawImage(GpGraphics* graphics, GpImage* image, const TRectF& dest, con
 // TkwGPPaintCanvas
 
 void TkwGPPaintCanvas::BeginPaint(HDC dc) {
-  FLock.lock();
+  FLock.Enter();
   GpGraphics* graphics = nullptr;
   const GpStatus status = Api().GdipCreateFromHDC(dc, &graphics);
   if (status != Ok) {
-    FLock.unlock();
+    FLock.Leave();
     CheckGdipStatus(status);
   }
   FStack.push_back(graphics);
@@ -381,7 +381,7 @@ void TkwGPPaintCanvas::EndPaint() {
   GpGraphics* graphics = FStack.back();
   FStack.pop_back();
   if (const TkwGdiPlusAPI* api = GdiPlus()) api->GdipDeleteGraphics(graphics);
-  FLock.unlock();
+  FLock.Leave();
 }
 
 GpGraphics* TkwGPPaintCanvas::Graphics() const { return FStack.empty() ? nullptr : FStack.back(); }

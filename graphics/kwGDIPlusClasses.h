@@ -6,8 +6,8 @@
 #include "kwException.h"
 #include "kwGDIPlusAPI.h"
 #include "kwSmartImage.h"
+#include "platform/SyncObjs.h"
 
-#include <mutex>
 
 namespace graphics {
 
@@ -46,7 +46,7 @@ class TkwGPPaintCanvas {
 
  private:
   std::vector<gdip::GpGraphics*> FStack;
-  std::recursive_mutex FLock;
+  platform::TCriticalSection FLock;
 };
 
 TkwGPPaintCanvas* GPPaintCanvas();

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "Classes.h"
+#include "SyncObjs.h"
 #include "Types.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace platform {
 
@@ -193,8 +193,8 @@ class TCanvas {
   // True when the canvas belongs to a control that reads right to left.
   virtual bool UseRightToLeftAlignment() const { return false; }
 
-  void Lock() { lock_.lock(); }
-  void Unlock() { lock_.unlock(); }
+  void Lock() { lock_.Enter(); }
+  void Unlock() { lock_.Leave(); }
   // Deselects the objects so that they are selected again on the next use.
   void Refresh();
 
@@ -237,7 +237,7 @@ class TCanvas {
   TPen pen_;
   DWORD copyMode_ = SRCCOPY;
   UINT textFlags_ = 0;
-  std::recursive_mutex lock_;
+  TCriticalSection lock_;
 };
 
 enum class TPixelFormat { pf24bit = 24, pf32bit = 32 };

@@ -1,7 +1,8 @@
 #include "Threads.h"
 
+#include "SyncObjs.h"
+
 #include <deque>
-#include <mutex>
 
 namespace platform {
 
@@ -13,7 +14,7 @@ struct SyncCall {
   std::exception_ptr error;
 };
 
-std::mutex gSyncLock;
+TCriticalSection gSyncLock;
 std::deque<SyncCall*> gSyncQueue;
 void (*gWakeMainThread)() = nullptr;
 
@@ -33,7 +34,7 @@ bool CheckSynchronize() {
   for (;;) {
     SyncCall* call;
     {
-      std::lock_guard lock(gSyncLock);
+      TCriticalSectionGuard lock(gSyncLock);
       if (gSyncQueue.empty()) {
         ResetEvent(SyncEventHandle());
         return ran;
@@ -58,7 +59,7 @@ void TThread::Synchronize(const std::function<void()>& call) {
   }
   SyncCall entry{&call, CreateEventW(nullptr, FALSE, FALSE, nullptr), nullptr};
   {
-    std::lock_guard lock(gSyncLock);
+    TCriticalSectionGuard lock(gSyncLock);
     gSyncQueue.push_back(&entry);
     SetEvent(SyncEventHandle());
   }

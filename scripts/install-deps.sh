@@ -5,7 +5,7 @@ set -euo pipefail
 need=()
 want() { command -v "$1" >/dev/null 2>&1 || need+=("$2"); }
 want x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
-want i686-w64-mingw32-g++-posix g++-mingw-w64-i686
+want i686-w64-mingw32-g++-win32 g++-mingw-w64-i686
 want cmake cmake
 want g++ g++
 want clang clang

@@ -103,6 +103,9 @@ TEST_F(ProgressBarModelTest, TextSwitchesTheTextStyle) {
   p.SetShowTextStyle(jmtsPosition);
   bar_->SetPosition(42.5);
   EXPECT_EQ(p.BarText(bar_->Position()), L"42.5");
+  p.SetMax(1e21);
+  bar_->SetPosition(1.5e20);
+  EXPECT_EQ(p.BarText(bar_->Position()), L"1.5E20");
   p.SetText(L"");
   EXPECT_EQ(p.ShowTextStyle(), jmtsPosition);
   p.SetText(L"Copying");

@@ -49,7 +49,10 @@ void TjmCustomProgressBarProperties::Assign(const TjmCustomProgressBarProperties
   SetPeakValue(source.PeakValue());
   SetShowPeak(source.ShowPeak());
   SetPeakColor(source.PeakColor());
-  SetPeakSize(source.PeakSize());
+  // PeakSize is in pixels at its control's scale.
+  const bool bothOwned = Owner() != nullptr && source.Owner() != nullptr;
+  SetPeakSize(bothOwned ? Owner()->ScaleFactor().Apply(source.PeakSize(), source.Owner()->ScaleFactor())
+                        : source.PeakSize());
   EndUpdate();
 }
 

@@ -41,6 +41,36 @@ void DrawCaptionText(HDC dc, platform::TFont& font, const platform::String& text
 
 }  // namespace
 
+// TjmButtonColors
+
+void TjmButtonColors::SetColor(TjmButtonAssignedColor index, TColor value) {
+  if (value == platform::clNone) value = platform::clDefault;
+  if (value == FColors[index]) return;
+  FColors[index] = value;
+  const TjmButtonAssignedColors bit = static_cast<TjmButtonAssignedColors>(1u << index);
+  FAssignedColors = value == platform::clDefault ? (FAssignedColors & ~bit) : (FAssignedColors | bit);
+  if (FOnChanged) FOnChanged();
+}
+
+TColor TjmButtonColors::ByState(TjmButtonState state, bool text) const {
+  const auto pick = [&](TjmButtonAssignedColor face) {
+    return static_cast<TjmButtonAssignedColor>(face + (text ? 1 : 0));
+  };
+  TjmButtonAssignedColor own = pick(jmbcNormal);
+  switch (state) {
+    case lookandfeel::jmbsDefault: own = pick(jmbcDefault); break;
+    case lookandfeel::jmbsHot: own = pick(jmbcHot); break;
+    case lookandfeel::jmbsPressed: own = pick(jmbcPressed); break;
+    case lookandfeel::jmbsDisabled: own = pick(jmbcDisabled); break;
+    case lookandfeel::jmbsNormal: break;
+  }
+  if (IsAssigned(own)) return FColors[own];
+  return FColors[state == lookandfeel::jmbsNormal ? pick(jmbcDefault) : pick(jmbcNormal)];
+}
+
+TColor TjmButtonColors::GetColorByState(TjmButtonState state) const { return ByState(state, false); }
+TColor TjmButtonColors::GetTextColorByState(TjmButtonState state) const { return ByState(state, true); }
+
 // TjmButtonPainter
 
 TjmCustomLookAndFeelPainter* TjmButtonPainter::GetLookAndFeelPainter() const {
@@ -82,8 +112,9 @@ void TjmButtonViewInfo::Calculate(const TRect& bounds) {
   State = FButton.CalculateState(FButton.FIsPaintPressed ? ODS_SELECTED : 0);
   Focused = FButton.Focused();
   FFont->Assign(FButton.Font());
-  FFont->SetColor(FPainter.GetTextColor(State, FButton.Font().Color()));
-  Color = platform::clDefault;
+  const TColor textColor = FButton.Colors().GetTextColorByState(State);
+  FFont->SetColor(textColor != platform::clDefault ? textColor : FPainter.GetTextColor(State, FButton.Font().Color()));
+  Color = FButton.Colors().GetColorByState(State);
   CalculateStandardLayout();
 }
 
@@ -157,6 +188,7 @@ TjmCustomButton::TjmCustomButton(platform::TComponent* owner)
     : TCustomButton(owner),
       FLookAndFeel(std::make_unique<lookandfeel::TjmLookAndFeel>()),
       FScaleFactor(std::make_unique<graphics::TkwScaleFactor>()),
+      FColors(std::make_unique<TjmButtonColors>([this] { Invalidate(); })),
       FViewInfo(std::make_unique<TjmButtonViewInfo>(*this)) {
   FLookAndFeel->OnChanged = [this](lookandfeel::TjmLookAndFeel*, lookandfeel::TjmLookAndFeelValues) {
     Invalidate();

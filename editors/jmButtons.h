@@ -7,7 +7,9 @@
 #include "lookandfeel/jmLookAndFeels.h"
 #include "platform/StdCtrls.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace editors {
@@ -20,6 +22,38 @@ enum TjmButtonInternalState : std::uint8_t { bisDown, bisHot, bisPressed };
 using TjmButtonInternalStates = std::uint8_t;
 
 class TjmCustomButton;
+
+enum TjmButtonAssignedColor : std::uint8_t {
+  jmbcDefault, jmbcDefaultText, jmbcDisabled, jmbcDisabledText, jmbcHot, jmbcHotText, jmbcNormal, jmbcNormalText,
+  jmbcPressed, jmbcPressedText
+};
+using TjmButtonAssignedColors = std::uint16_t;
+
+// The face and caption colours chosen for the button's drawing states. Unassigned colours read
+// clDefault, which leaves the choice to the painter.
+class TjmButtonColors {
+ public:
+  explicit TjmButtonColors(std::function<void()> onChanged) : FOnChanged(std::move(onChanged)) {
+    FColors.fill(platform::clDefault);
+  }
+
+  TColor Color(TjmButtonAssignedColor index) const { return FColors[index]; }
+  // clDefault and clNone unassign the colour, any other value assigns it.
+  void SetColor(TjmButtonAssignedColor index, TColor value);
+  TjmButtonAssignedColors AssignedColors() const { return FAssignedColors; }
+  bool IsAssigned(TjmButtonAssignedColor index) const { return (FAssignedColors >> index) & 1u; }
+
+  // The state's colour when assigned; else the Normal one, and for the Normal state the Default one.
+  TColor GetColorByState(TjmButtonState state) const;
+  TColor GetTextColorByState(TjmButtonState state) const;
+
+ private:
+  TColor ByState(TjmButtonState state, bool text) const;
+
+  std::array<TColor, 10> FColors;
+  TjmButtonAssignedColors FAssignedColors = 0;
+  std::function<void()> FOnChanged;
+};
 
 // What the look-and-feel's painter is asked for on the button's behalf.
 class TjmButtonPainter {
@@ -73,6 +107,7 @@ class TjmCustomButton : public platform::TCustomButton,
   ~TjmCustomButton() override;
 
   lookandfeel::TjmLookAndFeel& LookAndFeel() { return *FLookAndFeel; }
+  TjmButtonColors& Colors() { return *FColors; }
   lookandfeel::TjmLookAndFeel* LookAndFeelOf() override { return FLookAndFeel.get(); }
   graphics::TkwScaleFactor* GetScaleFactor() override { return FScaleFactor.get(); }
   TjmButtonInternalStates InternalStates() const { return FInternalStates; }
@@ -109,6 +144,7 @@ class TjmCustomButton : public platform::TCustomButton,
 
   std::unique_ptr<lookandfeel::TjmLookAndFeel> FLookAndFeel;
   std::unique_ptr<graphics::TkwScaleFactor> FScaleFactor;
+  std::unique_ptr<TjmButtonColors> FColors;
   std::unique_ptr<TjmButtonViewInfo> FViewInfo;
   TjmButtonInternalStates FInternalStates = 0;
   bool FShowFocusRect = true;

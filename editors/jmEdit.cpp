@@ -2,6 +2,8 @@
 
 #include "lookandfeel/kwThemeManager.h"
 
+#include <algorithm>
+
 namespace editors {
 
 // TjmCustomEditProperties
@@ -106,6 +108,7 @@ void TjmCustomEditViewData::Calculate(const TRect& bounds, bool mouseInside, boo
   info.Painter = FEdit.Style().LookAndFeel().Painter();
   info.Enabled = FEdit.Enabled();
   info.Transparent = FEdit.Transparent();
+  info.WindowHandle = FEdit.HandleAllocated() ? FEdit.Handle() : nullptr;
   info.BorderStyle = native ? FEdit.Style().BorderStyle() : GetBorderStyle();
   info.Edges = FStyle->Edges();
   info.Shadow = FStyle->Shadow() && !native && info.Painter != nullptr && info.Painter->SupportsEditorShadow();
@@ -167,18 +170,35 @@ void TjmCustomEdit::CalculateViewInfo(bool mouseInside, bool isMouseEvent) {
   if (first) SetBounds(Left(), Top(), Width(), Height());
 }
 
+bool TjmCustomEdit::SizesWidth() const {
+  constexpr platform::TAnchors both = platform::akLeft | platform::akRight;
+  return CanAutoWidth() && (Anchors() & both) != both;
+}
+
+bool TjmCustomEdit::SizesHeight() const {
+  constexpr platform::TAnchors both = platform::akTop | platform::akBottom;
+  return CanAutoHeight() && (Anchors() & both) != both;
+}
+
 platform::TSize TjmCustomEdit::GetEditSize() {
   const TjmCustomEditViewInfo& info = ViewInfo();
   const platform::TSize extra = EditorTypeExtent();
-  return {platform::RectWidth(info.Bounds) - platform::RectWidth(info.ClientRect) + extra.cx,
-          platform::RectHeight(info.Bounds) - platform::RectHeight(info.ClientRect) + extra.cy};
+  platform::TSize size{platform::RectWidth(info.Bounds) - platform::RectWidth(info.ClientRect) + extra.cx,
+                       platform::RectHeight(info.Bounds) - platform::RectHeight(info.ClientRect) + extra.cy};
+  const platform::TSizeConstraints& limits = Constraints();
+  if (limits.MaxHeight != 0) size.cy = std::min<LONG>(size.cy, limits.MaxHeight);
+  if (limits.MinHeight != 0) size.cy = std::max<LONG>(size.cy, limits.MinHeight);
+  if (limits.MaxWidth != 0) size.cx = std::min<LONG>(size.cx, limits.MaxWidth);
+  if (limits.MinWidth != 0) size.cx = std::max<LONG>(size.cx, limits.MinWidth);
+  return size;
 }
 
 void TjmCustomEdit::SetBounds(int left, int top, int width, int height) {
-  if (FAutoSize && HasViewInfo() && ViewInfo().Calculated && !(ComponentState() & platform::csLoading)) {
+  if (FAutoSize && HasViewInfo() && ViewInfo().Calculated && !(ComponentState() & platform::csLoading) &&
+      (SizesWidth() || SizesHeight())) {
     const platform::TSize size = GetEditSize();
-    if (CanAutoWidth()) width = size.cx;
-    if (CanAutoHeight()) height = size.cy;
+    if (SizesWidth()) width = size.cx;
+    if (SizesHeight()) height = size.cy;
   }
   TjmContainer::SetBounds(left, top, width, height);
 }

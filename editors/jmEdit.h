@@ -62,6 +62,7 @@ class TjmCustomEditViewInfo : public TjmContainerViewInfo {
   bool Enabled = true;
   TColor TextColor = platform::clWindowText;
   bool Transparent = false;
+  HWND WindowHandle = nullptr;  // the control's window, once it has one
 
   // The plain path's border and, when allowed and not transparent, the background.
   void DrawCustomEdit(graphics::TjmCanvas& canvas, bool canDrawBackground);
@@ -113,6 +114,10 @@ class TjmCustomEdit : public TjmContainer {
   // Which directions the editor type sizes itself in.
   virtual bool CanAutoWidth() const { return false; }
   virtual bool CanAutoHeight() const { return false; }
+  // The directions the control sizes itself in: those of its type in which it is not anchored to
+  // both opposite sides.
+  bool SizesWidth() const;
+  bool SizesHeight() const;
   // The extra room the editor type adds to the border extent (width, height).
   virtual platform::TSize EditorTypeExtent() { return {0, 0}; }
   virtual void PropertiesChanged();

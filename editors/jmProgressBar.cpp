@@ -1,10 +1,12 @@
 #include "jmProgressBar.h"
 
 #include "lookandfeel/kwThemeManager.h"
+#include "lookandfeel/kwUxTheme.h"
+#include "platform/DateTimeFormat.h"
+#include "platform/FloatToText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace editors {
 
@@ -42,7 +44,15 @@ void TjmCustomProgressBarProperties::Assign(const TjmCustomProgressBarProperties
   SetText(source.Text());
   SetBorderWidth(source.BorderWidth());
   SetOverloadValue(source.OverloadValue());
+  SetShowOverload(source.ShowOverload());
+  SetOverloadBeginColor(source.OverloadBeginColor());
   SetPeakValue(source.PeakValue());
+  SetShowPeak(source.ShowPeak());
+  SetPeakColor(source.PeakColor());
+  // PeakSize is in pixels at its control's scale.
+  const bool bothOwned = Owner() != nullptr && source.Owner() != nullptr;
+  SetPeakSize(bothOwned ? Owner()->ScaleFactor().Apply(source.PeakSize(), source.Owner()->ScaleFactor())
+                        : source.PeakSize());
   EndUpdate();
 }
 
@@ -85,12 +95,9 @@ int TjmCustomProgressBarProperties::PercentDone(double position) const {
 platform::String TjmCustomProgressBarProperties::BarText(double position) const {
   switch (FShowTextStyle) {
     case jmtsPercent:
-      return std::to_wstring(PercentDone(position)) + L" %";
-    case jmtsPosition: {
-      wchar_t buffer[40];
-      std::swprintf(buffer, std::size(buffer), L"%.15G", position);
-      return buffer;
-    }
+      return platform::IntToStr(PercentDone(position)) + L" %";
+    case jmtsPosition:
+      return platform::FloatToStr(position, platform::TFormatSettings::FromUserLocale().DecimalSeparator);
     default:
       return FText;
   }
@@ -109,6 +116,8 @@ void TjmCustomProgressBarViewInfo::Offset(int dx, int dy) {
   BarRect = graphics::RectOffset(BarRect, dx, dy);
   BarContentRect = graphics::RectOffset(BarContentRect, dx, dy);
   ProgressBarRect = graphics::RectOffset(ProgressBarRect, dx, dy);
+  OverloadBarRect = graphics::RectOffset(OverloadBarRect, dx, dy);
+  PeakBarRect = graphics::RectOffset(PeakBarRect, dx, dy);
 }
 
 void TjmCustomProgressBarViewInfo::Paint(graphics::TjmCanvas& canvas) {
@@ -126,26 +135,40 @@ void TjmCustomProgressBarViewInfo::PaintProgressBar(graphics::TjmCanvas& target)
   graphics::TjmCanvas& canvas = FUsualBitmap->jmCanvas();
   const platform::TPoint origin{BarRect.left, BarRect.top};
   const TRect whole = FUsualBitmap->ClientRect();
-  const TRect filled = graphics::RectOffset(ProgressBarRect, -origin.x, -origin.y);
+  const auto local = [&](const TRect& r) { return graphics::RectOffset(r, -origin.x, -origin.y); };
+  const TRect progress = local(ProgressBarRect);
   const bool vertical = Orientation == jmorVertical;
 
-  if (!Transparent) canvas.FillRect(whole, BackgroundColor);
+  // The bitmap keeps the last paint's pixels: every paint covers all of it again.
+  if (Transparent)
+    DrawParentBackground(canvas);
+  else
+    canvas.FillRect(whole, BackgroundColor);
   if (NativeStyle && !Transparent)
     lookandfeel::DrawThemedBackground(canvas.Handle(), lookandfeel::totProgress, whole, kStateNormal,
                                       vertical ? kPartBarVert : kPartBar, ScaleFactor);
-  if (!platform::IsRectEmpty(filled)) {
-    canvas.SaveClipRegion();
-    canvas.IntersectClipRect(filled);
+  if (!platform::IsRectEmpty(progress)) {
     if (NativeStyle)
-      DrawNativeChunk(canvas, filled);
+      DrawNativeChunk(canvas, progress);
     else
-      canvas.FillRect(filled, BeginColor);
-    canvas.RestoreClipRegion();
+      canvas.FillRect(progress, BeginColor);
   }
+  if (RealShowOverload) canvas.FillRect(local(OverloadBarRect), OverloadBeginColor);
+  // The mark shows even beyond the filled part.
+  if (RealShowPeak) canvas.FillRect(local(PeakBarRect), PeakColor);
   canvas.SetWindowOrg(origin);
   DrawText(canvas);
   canvas.SetWindowOrg({0, 0});
   BitBlt(target.Handle(), BarRect.left, BarRect.top, whole.right, whole.bottom, canvas.Handle(), 0, 0, SRCCOPY);
+}
+
+void TjmCustomProgressBarViewInfo::DrawParentBackground(graphics::TjmCanvas& canvas) {
+  if (WindowHandle == nullptr) return;
+  // Without a rectangle the parent paints the whole control in the control's coordinates, which
+  // the window origin moves onto the bitmap.
+  canvas.SetWindowOrg({BarRect.left, BarRect.top});
+  lookandfeel::DrawThemeParentBackgroundKeepFont(WindowHandle, canvas.Handle(), nullptr);
+  canvas.SetWindowOrg({0, 0});
 }
 
 void TjmCustomProgressBarViewInfo::DrawNativeChunk(graphics::TjmCanvas& canvas, const TRect& r) {
@@ -167,7 +190,8 @@ void TjmCustomProgressBarViewInfo::DrawText(graphics::TjmCanvas& canvas) {
   canvas.SaveState();
   if (Font != nullptr) canvas.Font().Assign(*Font);
   const TRect none{0, 0, 0, 0};
-  Painter->DrawProgressBarText(canvas, Text, BarRect, ProgressBarRect, none, none,
+  Painter->DrawProgressBarText(canvas, Text, BarRect, ProgressBarRect, RealShowOverload ? OverloadBarRect : none,
+                               RealShowPeak ? PeakBarRect : none,
                                SolidTextColor ? TextColor : platform::clDefault, false);
   canvas.RestoreState();
 }
@@ -199,6 +223,12 @@ void TjmCustomProgressBarViewData::Calculate(const TRect& bounds, bool mouseInsi
   info.PeakValue = std::max(info.Position, std::min(std::max(properties.FPeakValue, info.Min), info.Max));
   properties.FPeakValue = info.PeakValue;
   info.BorderWidth = properties.BorderWidth();
+  info.OverloadValue = properties.OverloadValue();
+  info.OverloadBeginColor = platform::ColorToRGB(properties.OverloadBeginColor());
+  info.PeakColor = platform::ColorToRGB(properties.PeakColor());
+  info.PeakSize = std::max(properties.PeakSize(), 1);
+  info.RealShowOverload = properties.ShowOverload() && !info.NativeStyle && info.OverloadValue <= info.Position;
+  info.RealShowPeak = properties.ShowPeak();
 
   const int b = info.BorderWidth;
   constexpr int m = 2;
@@ -213,14 +243,44 @@ void TjmCustomProgressBarViewData::Calculate(const TRect& bounds, bool mouseInsi
   }
   if (content.right < content.left || content.bottom < content.top) content = {0, 0, 0, 0};
 
+  const bool horizontal = info.Orientation == jmorHorizontal;
+  const int contentLength = horizontal ? platform::RectWidth(content) : platform::RectHeight(content);
+  const auto length = [&](double value) { return BarLength(value, info.Min, info.Max, contentLength); };
   TRect progress = content;
-  if (info.Orientation == jmorHorizontal)
-    progress.right = content.left + BarLength(info.Position, info.Min, info.Max, platform::RectWidth(content));
+  if (horizontal)
+    progress.right = content.left + length(info.Position);
   else
-    progress.top = content.bottom - BarLength(info.Position, info.Min, info.Max, platform::RectHeight(content));
+    progress.top = content.bottom - length(info.Position);
+
+  // The part beyond OverloadValue is split off the filled part.
+  TRect overload{};
+  if (info.RealShowOverload) {
+    overload = progress;
+    if (horizontal) {
+      overload.left = content.left + length(info.OverloadValue);
+      overload.right = std::min(progress.right, content.right);
+      progress.right = overload.left;
+    } else {
+      overload.bottom = std::max(content.bottom - length(info.OverloadValue), content.top);
+      progress.top = overload.bottom;
+    }
+  }
+  // The mark stays inside the content, at its far end for a peak at Max.
+  TRect peak{};
+  if (info.RealShowPeak) {
+    peak = progress;
+    if (horizontal) {
+      peak.left = std::min(content.left + length(info.PeakValue), content.right - info.PeakSize);
+      peak.right = peak.left + info.PeakSize;
+    } else {
+      peak.bottom = std::max(content.bottom - length(info.PeakValue), content.top + info.PeakSize);
+      peak.top = peak.bottom - info.PeakSize;
+    }
+  }
 
   const bool unchanged = properties.FIsPositionChanged && !isMouseEvent && progress == info.ProgressBarRect &&
-                         barRect == info.BarRect;
+                         barRect == info.BarRect && (!info.RealShowOverload || overload == info.OverloadBarRect) &&
+                         (!info.RealShowPeak || peak == info.PeakBarRect);
   if (unchanged) {
     info.IsBoundsChanged = false;
   } else {
@@ -228,6 +288,8 @@ void TjmCustomProgressBarViewData::Calculate(const TRect& bounds, bool mouseInsi
     info.BarRect = barRect;
     info.BarContentRect = content;
     info.ProgressBarRect = progress;
+    info.OverloadBarRect = overload;
+    info.PeakBarRect = peak;
     info.IsBoundsChanged = true;
   }
   properties.FIsPositionChanged = false;
@@ -268,6 +330,11 @@ std::unique_ptr<TjmCustomEditViewData> TjmCustomProgressBar::CreateViewData() {
 
 std::unique_ptr<TjmContainerViewInfo> TjmCustomProgressBar::CreateViewInfo() {
   return std::make_unique<TjmCustomProgressBarViewInfo>();
+}
+
+void TjmCustomProgressBar::ChangeScale(int m, int d, bool isDpiChange) {
+  TjmCustomEdit::ChangeScale(m, d, isDpiChange);
+  Properties().SetPeakSize(MulDiv(Properties().PeakSize(), m, d));
 }
 
 bool TjmCustomProgressBar::CanAutoWidth() const { return Properties().Orientation() == jmorVertical; }

@@ -29,6 +29,17 @@ class TjmCustomProgressBarProperties : public TjmCustomEditProperties {
   void SetOverloadValue(double value);
   double PeakValue() const { return FPeakValue; }
   void SetPeakValue(double value);
+  bool ShowOverload() const { return FShowOverload; }
+  void SetShowOverload(bool value) { SetPlain(FShowOverload, value); }
+  TColor OverloadBeginColor() const { return FOverloadBeginColor; }
+  void SetOverloadBeginColor(TColor value) { SetPlain(FOverloadBeginColor, value); }
+  bool ShowPeak() const { return FShowPeak; }
+  void SetShowPeak(bool value) { SetPlain(FShowPeak, value); }
+  TColor PeakColor() const { return FPeakColor; }
+  void SetPeakColor(TColor value) { SetPlain(FPeakColor, value); }
+  // Pixels at the control's scale: a scale change rescales it.
+  int PeakSize() const { return FPeakSize; }
+  void SetPeakSize(int value) { SetPlain(FPeakSize, value); }
 
   TColor BeginColor() const { return FBeginColor; }
   void SetBeginColor(TColor value) { SetPlain(FBeginColor, value); }
@@ -67,7 +78,12 @@ class TjmCustomProgressBarProperties : public TjmCustomEditProperties {
   int FBorderWidth = 0;
   TjmProgressBarOrientation FOrientation = jmorHorizontal;
   double FOverloadValue = 80;
+  bool FShowOverload = false;
+  TColor FOverloadBeginColor = 0x8080FF;
   double FPeakValue = 0;
+  bool FShowPeak = false;
+  TColor FPeakColor = 0x0000FF;
+  int FPeakSize = 2;
   bool FShowText = true;
   TjmProgressBarTextStyle FShowTextStyle = jmtsPercent;
   bool FSolidTextColor = false;
@@ -84,7 +100,13 @@ class TjmCustomProgressBarViewInfo : public TjmCustomEditViewInfo {
   double Max = 100;
   double Position = 0;
   double PeakValue = 0;
+  double OverloadValue = 80;
   TColor BeginColor = 0x800000;
+  TColor OverloadBeginColor = 0x8080FF;
+  TColor PeakColor = 0x0000FF;
+  int PeakSize = 2;  // at least 1
+  bool RealShowOverload = false;  // the overload part is drawn this time
+  bool RealShowPeak = false;      // the peak mark is drawn this time
   TjmProgressBarOrientation Orientation = jmorHorizontal;
   bool ShowText = true;
   bool SolidTextColor = false;
@@ -96,6 +118,8 @@ class TjmCustomProgressBarViewInfo : public TjmCustomEditViewInfo {
   TRect BarRect{};         // what the bar image covers
   TRect BarContentRect{};  // where the bar can fill
   TRect ProgressBarRect{};
+  TRect OverloadBarRect{};
+  TRect PeakBarRect{};
   bool IsBoundsChanged = true;
   bool IsBarRectChanged = true;
 
@@ -106,6 +130,8 @@ class TjmCustomProgressBarViewInfo : public TjmCustomEditViewInfo {
 
  private:
   void PaintProgressBar(graphics::TjmCanvas& canvas);
+  // The parent's pixels under BarRect, into the bar's bitmap.
+  void DrawParentBackground(graphics::TjmCanvas& canvas);
   void DrawNativeChunk(graphics::TjmCanvas& canvas, const TRect& r);
   void DrawText(graphics::TjmCanvas& canvas);
 
@@ -156,6 +182,7 @@ class TjmCustomProgressBar : public TjmCustomEdit {
   // The standalone bar never takes focus.
   bool CanFocus() const override { return false; }
   bool PrefersParentColor() const override { return true; }
+  void ChangeScale(int m, int d, bool isDpiChange) override;
 
   void RegisterListener(TjmProgressBarListener* listener);
   void UnRegisterListener(TjmProgressBarListener* listener);

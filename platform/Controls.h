@@ -98,6 +98,18 @@ enum TControlStyleFlag : unsigned {
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// The sides of its parent a control is anchored to.
+enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = unsigned;
+
+// Limits of a control's size; 0 is no limit.
+struct TSizeConstraints {
+  int MinWidth = 0;
+  int MinHeight = 0;
+  int MaxWidth = 0;
+  int MaxHeight = 0;
+};
+
 class TWinControl;
 
 // The window's creation parameters; the class is registered under WinClassName on first use.
@@ -142,6 +154,12 @@ class TControl : public TComponent {
   void SetColor(TColor value);
   bool ParentColor() const { return parentColor_; }
   void SetParentColor(bool value);
+
+  TAnchors Anchors() const { return anchors_; }
+  void SetAnchors(TAnchors value) { anchors_ = value; }
+  const TSizeConstraints& Constraints() const { return constraints_; }
+  // New limits apply from the next bounds change on.
+  void SetConstraints(const TSizeConstraints& value) { constraints_ = value; }
 
   unsigned ControlStyle() const { return controlStyle_; }
   void SetControlStyle(unsigned value) { controlStyle_ = value; }
@@ -198,6 +216,8 @@ class TControl : public TComponent {
   TColor color_ = clBtnFace;
   bool parentColor_ = false;
   unsigned controlStyle_ = 0;
+  TAnchors anchors_ = akLeft | akTop;
+  TSizeConstraints constraints_;
   int currentPPI_ = 96;
 };
 

@@ -7,7 +7,9 @@ namespace platform {
 TFormatSettings TFormatSettings::FromUserLocale() {
   wchar_t separator[8] = {};  // LOCALE_STIME holds at most four characters and the terminator
   const int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIME, separator, 8);
-  return {n > 1 ? String(separator) : String(L":")};
+  wchar_t decimal[8] = {};  // LOCALE_SDECIMAL: at most three characters; the first one serves
+  const int d = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, decimal, 8);
+  return {n > 1 ? String(separator) : String(L":"), d > 1 ? decimal[0] : L'.'};
 }
 
 namespace {

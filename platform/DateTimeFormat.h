@@ -1,4 +1,4 @@
-// Date and time as text, with the user's locale settings.
+// The user's locale settings, and date and time as text.
 #pragma once
 
 #include "SysUtils.h"
@@ -9,6 +9,7 @@ namespace platform {
 
 struct TFormatSettings {
   String TimeSeparator;
+  wchar_t DecimalSeparator = L'.';
 
   // The user's locale settings as they are now (they can change while the program runs).
   static TFormatSettings FromUserLocale();

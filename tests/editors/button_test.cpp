@@ -10,10 +10,13 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using namespace editors;
+
+constexpr platform::TColor kYellow = 0x00FFFF;
 
 // Pumps until the condition holds or two seconds have passed.
 bool PumpUntil(const std::function<bool()>& condition) {
@@ -184,17 +187,98 @@ TEST_F(ButtonTest, DisabledFromInsideItsOwnClickItDrawsDisabledAndTakesNoFurther
   }
 }
 
+// A font whose cells are 15 pixels high. The Standard painter's default border is 3 pixels: the
+// content is (3, 3, 97, 22), the caption's top (19 - 15 - 1) div 2 = 1 below it; the caption
+// area is the text and 1 + 2 pixels beside it, centred across 94 pixels. The optimal height is
+// 15 × 14 / 8 = 26.25, rounded to 26.
 TEST_F(ButtonTest, TheCaptionIsCentredInTheDefaultContentRectangle) {
   TjmButton* button = NewButton(false);
+  ASSERT_TRUE(SetCellHeight(button->Font(), 15));
   button->Invalidate();
   button->Update();
   const TjmButtonViewInfo& info = button->ViewInfo();
-  // The Standard painter's default border is 3 pixels: the content is (3, 3, 97, 22).
-  EXPECT_EQ(info.CaptionRect.top, 3 + (19 - platform::RectHeight(info.CaptionRect) - 1) / 2);
-  EXPECT_EQ(info.CaptionRect.left, 3 + (94 - platform::RectWidth(info.CaptionRect)) / 2);
-  const platform::TSize optimal = button->GetOptimalSize();
-  EXPECT_GT(optimal.cx, 0);
-  EXPECT_EQ(optimal.cy, MulDiv(graphics::jmMeasureCanvas()->FontHeight(button->Font()), 14, 8));
+  EXPECT_EQ(info.CaptionRect.top, 4);
+  EXPECT_EQ(platform::RectHeight(info.CaptionRect), 15);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, button->Font().Handle());
+  SIZE text{};
+  GetTextExtentPoint32W(dc, L"Cancel", 6, &text);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(info.CaptionRect.left, 3 + (94 - (text.cx + 3)) / 2);
+  EXPECT_EQ(platform::RectWidth(info.CaptionRect), text.cx + 3);
+  EXPECT_EQ(button->GetOptimalSize().cy, 26);
+  platform::Free(button);
+}
+
+TEST(ButtonColors, AStateWithoutItsOwnColourTakesTheNormalOneAndTheNormalStateTheDefaultOne) {
+  using lookandfeel::jmbsDefault, lookandfeel::jmbsNormal, lookandfeel::jmbsHot, lookandfeel::jmbsPressed,
+      lookandfeel::jmbsDisabled;
+  constexpr TColor d = platform::clDefault;
+  int changes = 0;
+  TjmButtonColors colors([&] { ++changes; });
+  const auto faces = [&] {
+    return std::vector<TColor>{colors.GetColorByState(jmbsDefault), colors.GetColorByState(jmbsNormal),
+                               colors.GetColorByState(jmbsHot), colors.GetColorByState(jmbsPressed),
+                               colors.GetColorByState(jmbsDisabled)};
+  };
+  EXPECT_EQ(faces(), (std::vector<TColor>{d, d, d, d, d}));
+
+  colors.SetColor(jmbcDefault, platform::clRed);
+  EXPECT_EQ(faces(), (std::vector<TColor>{platform::clRed, platform::clRed, d, d, d}));
+  colors.SetColor(jmbcNormal, platform::clBlue);
+  colors.SetColor(jmbcHot, platform::clLime);
+  EXPECT_EQ(faces(), (std::vector<TColor>{platform::clRed, platform::clBlue, platform::clLime, platform::clBlue,
+                                          platform::clBlue}));
+  EXPECT_EQ(colors.AssignedColors(), (1u << jmbcDefault) | (1u << jmbcNormal) | (1u << jmbcHot));
+  EXPECT_EQ(changes, 3);
+
+  // The caption colours follow the same rule, apart from the faces.
+  EXPECT_EQ(colors.GetTextColorByState(jmbsNormal), d);
+  colors.SetColor(jmbcNormalText, kYellow);
+  EXPECT_EQ(colors.GetTextColorByState(jmbsPressed), kYellow);
+  EXPECT_EQ(colors.GetTextColorByState(jmbsDefault), kYellow);
+  colors.SetColor(jmbcDefaultText, platform::clWhite);
+  EXPECT_EQ(colors.GetTextColorByState(jmbsDefault), platform::clWhite);
+  EXPECT_EQ(colors.GetTextColorByState(jmbsNormal), kYellow);
+  EXPECT_EQ(colors.GetColorByState(jmbsPressed), platform::clBlue);
+
+  // clNone and clDefault unassign; a value it already has changes nothing.
+  colors.SetColor(jmbcHot, platform::clLime);
+  EXPECT_EQ(changes, 5);
+  colors.SetColor(jmbcNormal, platform::clNone);
+  EXPECT_EQ(colors.Color(jmbcNormal), d);
+  EXPECT_FALSE(colors.IsAssigned(jmbcNormal));
+  EXPECT_EQ(colors.GetColorByState(jmbsNormal), platform::clRed);
+  EXPECT_EQ(colors.GetColorByState(jmbsPressed), d);
+  colors.SetColor(jmbcNormal, platform::clDefault);
+  EXPECT_EQ(changes, 6);
+}
+
+TEST_F(ButtonTest, AssignedColoursPaintTheFaceAndTheCaptionInEveryState) {
+  TjmButton* button = NewButton(false);
+  button->Colors().SetColor(jmbcNormal, kYellow);
+  button->Colors().SetColor(jmbcNormalText, platform::clRed);
+  const auto countIn = [](DibSurface& shown, const TRect& r, TColor color) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += shown.Rgb(x, y) == DibColor(color);
+    return n;
+  };
+  for (bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled ? "normal" : "disabled");
+    button->SetEnabled(enabled);
+    auto shown = Capture(*button);
+    ASSERT_EQ(button->DrawnState(), enabled ? lookandfeel::jmbsNormal : lookandfeel::jmbsDisabled);
+    // The Standard painter's border is 2 pixels in both states: the face starts at (2, 2).
+    for (auto [x, y] : {std::pair{2, 2}, {97, 22}, {2, 22}, {97, 2}})
+      EXPECT_EQ(shown->Rgb(x, y), DibColor(kYellow)) << x << "," << y;
+    EXPECT_EQ(shown->Rgb(1, 1), DibColor(platform::cl3DLight));
+    EXPECT_GT(countIn(*shown, button->ViewInfo().CaptionRect, platform::clRed), 0);
+  }
+  button->Colors().SetColor(jmbcNormal, platform::clDefault);
+  auto shown = Capture(*button);
+  EXPECT_EQ(shown->Rgb(2, 2), DibColor(platform::clBtnFace));
   platform::Free(button);
 }
 

@@ -24,6 +24,30 @@ inline void PumpMessages() {
   }
 }
 
+// The font's cell height as the system measures it.
+inline int TextMetricHeight(platform::TFont& font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font.Handle());
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return metrics.tmHeight;
+}
+
+// Gives the font a height at which the system measures `cellHeight` for it (font matching
+// rounds, so the requested height is searched for); false when none gives it.
+inline bool SetCellHeight(platform::TFont& font, int cellHeight) {
+  font.SetName(L"Arial");
+  for (int height = cellHeight; height > cellHeight / 2; --height) {
+    for (int requested : {height, -height}) {
+      font.SetHeight(requested);
+      if (TextMetricHeight(font) == cellHeight) return true;
+    }
+  }
+  return false;
+}
+
 // What the window shows, read back from the screen.
 inline std::unique_ptr<DibSurface> Capture(platform::TWinControl& control) {
   control.Update();

@@ -103,6 +103,9 @@ TEST_F(ProgressBarModelTest, TextSwitchesTheTextStyle) {
   p.SetShowTextStyle(jmtsPosition);
   bar_->SetPosition(42.5);
   EXPECT_EQ(p.BarText(bar_->Position()), L"42.5");
+  p.SetMax(1e21);
+  bar_->SetPosition(1.5e20);
+  EXPECT_EQ(p.BarText(bar_->Position()), L"1.5E20");
   p.SetText(L"");
   EXPECT_EQ(p.ShowTextStyle(), jmtsPosition);
   p.SetText(L"Copying");
@@ -142,12 +145,22 @@ TEST_F(ProgressBarModelTest, AssignCopiesTheSettings) {
   other->Properties().SetText(L"x");
   other->Properties().SetShowText(false);
   other->Properties().SetBeginColor(platform::clRed);
+  other->Properties().SetShowPeak(true);
+  other->Properties().SetPeakColor(platform::clLime);
+  other->Properties().SetShowOverload(true);
+  // At twice the scale the default peak of 2 pixels is 4, which is 2 at this bar's scale.
+  other->ChangeScale(2, 1, true);
+  ASSERT_EQ(other->Properties().PeakSize(), 4);
   bar_->Properties().Assign(other->Properties());
   EXPECT_EQ(bar_->Properties().Max(), 1000);
   EXPECT_EQ(bar_->Properties().Min(), 10);
   EXPECT_EQ(bar_->Properties().ShowTextStyle(), jmtsText);
   EXPECT_FALSE(bar_->Properties().ShowText());
   EXPECT_EQ(bar_->Properties().BeginColor(), platform::clRed);
+  EXPECT_TRUE(bar_->Properties().ShowPeak());
+  EXPECT_EQ(bar_->Properties().PeakColor(), platform::clLime);
+  EXPECT_TRUE(bar_->Properties().ShowOverload());
+  EXPECT_EQ(bar_->Properties().PeakSize(), 2);
   platform::Free(other);
 }
 

@@ -11,6 +11,8 @@ namespace {
 
 using namespace editors;
 
+constexpr platform::TColor kYellow = 0x00FFFF;
+
 class ProgressBarViewTest : public WindowTest {
  protected:
   // The window's bar: ebs3D border in clWindowFrame, no transparent border.
@@ -29,6 +31,24 @@ class ProgressBarViewTest : public WindowTest {
     return bar;
   }
   static bool VisualStyles() { return lookandfeel::AreVisualStylesAvailable(lookandfeel::totProgress); }
+};
+
+// A parent that paints its background in a colour of its own.
+class PaintedHost : public platform::TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  static constexpr std::uint32_t kRgb = 0x00A040;  // as DIB pixels read it
+
+ protected:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_ERASEBKGND) return TWinControl::WndProc(message, wParam, lParam);
+    RECT r;
+    GetClientRect(Handle(), &r);
+    HBRUSH brush = CreateSolidBrush(RGB(0x00, 0xA0, 0x40));
+    FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+    DeleteObject(brush);
+    return 1;
+  }
 };
 
 TEST_F(ProgressBarViewTest, TheFilledPartIsProportionalToThePositionInThePlainAndTheNativeGeometry) {
@@ -74,32 +94,152 @@ TEST_F(ProgressBarViewTest, VerticalBarsGrowUpwardsAndMaxEqualToMinFillsFromOneU
   platform::Free(bar);
 }
 
-TEST_F(ProgressBarViewTest, AutoSizeTakesTheBorderAndOneTextLine) {
-  TjmProgressBar* bar = NewBar(true, 302, 60);
-  const int line = graphics::jmMeasureCanvas()->FontHeight(bar->Font()) + 4;
-  EXPECT_EQ(bar->Height(), 60);
-  bar->SetAutoSize(true);
-  EXPECT_EQ(bar->Height(), 2 + line + 2);
-  bar->SetBounds(10, 10, 250, 90);
-  EXPECT_EQ(bar->Width(), 250);
-  EXPECT_EQ(bar->Height(), 2 + line + 2);
+// With a font whose cells are 15 pixels high a horizontal bar is 2 + 15 + 4 + 2 = 23 pixels high
+// and a vertical one as wide, within its constraints, whatever its host asks for; anchored to both
+// sides of that direction, or with AutoSize off, it keeps what was asked.
+TEST_F(ProgressBarViewTest, AutoSizeTakesTheBorderAndOneTextLineUnlessAnchoredOnBothSides) {
+  using platform::akBottom, platform::akLeft, platform::akRight, platform::akTop;
+  struct Case {
+    const char* name;
+    bool vertical, autoSize;
+    platform::TAnchors anchors;
+    platform::TSizeConstraints constraints;
+    int width, height;  // for a request of 250 × 90, or 90 × 250 for a vertical bar
+  };
+  const Case cases[] = {
+      {"horizontal", false, true, akLeft | akTop, {}, 250, 23},
+      {"AutoSize off", false, false, akLeft | akTop, {}, 250, 90},
+      {"anchored top and bottom", false, true, akLeft | akTop | akBottom, {}, 250, 90},
+      {"anchored bottom", false, true, akLeft | akBottom, {}, 250, 23},
+      {"anchored left and right", false, true, akLeft | akTop | akRight, {}, 250, 23},
+      {"at most 20 high", false, true, akLeft | akTop, {0, 0, 0, 20}, 250, 20},
+      {"at least 30 high", false, true, akLeft | akTop, {0, 30, 0, 0}, 250, 30},
+      {"the minimum after the maximum", false, true, akLeft | akTop, {0, 30, 0, 20}, 250, 30},
+      {"vertical", true, true, akLeft | akTop, {}, 23, 250},
+      {"vertical anchored top and bottom", true, true, akLeft | akTop | akBottom, {}, 23, 250},
+      {"vertical anchored left and right", true, true, akLeft | akTop | akRight, {}, 90, 250},
+      {"vertical at most 20 wide", true, true, akLeft | akTop, {0, 0, 20, 0}, 20, 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TjmProgressBar* bar = NewBar(false, 302, 60);
+    ASSERT_TRUE(SetCellHeight(bar->Font(), 15));
+    if (c.vertical) bar->Properties().SetOrientation(jmorVertical);
+    bar->SetAnchors(c.anchors);
+    bar->SetConstraints(c.constraints);
+    bar->SetAutoSize(c.autoSize);
+    bar->SetBounds(10, 10, c.vertical ? 90 : 250, c.vertical ? 250 : 90);
+    EXPECT_EQ(bar->Width(), c.width);
+    EXPECT_EQ(bar->Height(), c.height);
+    platform::Free(bar);
+  }
+}
+
+// The window's bar: content (2, 2, 300, 21), 298 pixels long, Max 100. A length is
+// Trunc(value × 298 / 100); a vertical 23 × 102 bar has content (2, 2, 21, 100), 98 long.
+TEST_F(ProgressBarViewTest, TheOverloadPartAndThePeakMarkFollowTheirValues) {
+  struct Case {
+    const char* name;
+    bool vertical;
+    bool showOverload, showPeak;
+    double position, overloadValue, peakValue;
+    TRect progress, overload, peak;
+  };
+  const Case cases[] = {
+      // Beyond OverloadValue the filled part splits at Trunc(238.4) and ends at Trunc(268.2).
+      {"overload", false, true, false, 90, 80, 0, {2, 2, 240, 21}, {240, 2, 270, 21}, {}},
+      {"below the overload value", false, true, false, 70, 80, 0, {2, 2, 210, 21}, {}, {}},
+      {"at the overload value", false, true, false, 80, 80, 0, {2, 2, 240, 21}, {240, 2, 240, 21}, {}},
+      {"overload at Max", false, true, false, 100, 80, 0, {2, 2, 240, 21}, {240, 2, 300, 21}, {}},
+      // The peak follows the position while the position is higher.
+      {"peak at the position", false, false, true, 50, 80, 0, {2, 2, 151, 21}, {}, {151, 2, 153, 21}},
+      {"peak above the position", false, false, true, 30, 80, 50, {2, 2, 91, 21}, {}, {151, 2, 153, 21}},
+      {"peak at Max stays inside", false, false, true, 30, 80, 100, {2, 2, 91, 21}, {}, {298, 2, 300, 21}},
+      {"peak and overload", false, true, true, 90, 80, 95, {2, 2, 240, 21}, {240, 2, 270, 21}, {285, 2, 287, 21}},
+      {"vertical overload", true, true, false, 90, 80, 0, {2, 22, 21, 100}, {2, 12, 21, 22}, {}},
+      {"vertical peak", true, false, true, 50, 80, 0, {2, 51, 21, 100}, {}, {2, 49, 21, 51}},
+      {"vertical peak at Max stays inside", true, false, true, 0, 80, 100, {2, 100, 21, 100}, {}, {2, 2, 21, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TjmProgressBar* bar = c.vertical ? NewBar(false, 23, 102) : NewBar(false);
+    TjmCustomProgressBarProperties& p = bar->Properties();
+    if (c.vertical) p.SetOrientation(jmorVertical);
+    p.SetShowOverload(c.showOverload);
+    p.SetOverloadValue(c.overloadValue);
+    p.SetShowPeak(c.showPeak);
+    p.SetPeakValue(c.peakValue);
+    bar->SetPosition(c.position);
+    const TjmCustomProgressBarViewInfo& info = bar->ViewInfo();
+    EXPECT_EQ(info.ProgressBarRect, c.progress);
+    EXPECT_EQ(info.RealShowOverload, c.overload != TRect{});
+    if (info.RealShowOverload) {
+      EXPECT_EQ(info.OverloadBarRect, c.overload);
+    }
+    EXPECT_EQ(info.RealShowPeak, c.showPeak);
+    if (c.showPeak) {
+      EXPECT_EQ(info.PeakBarRect, c.peak);
+    }
+    platform::Free(bar);
+  }
+}
+
+TEST_F(ProgressBarViewTest, ThePeakMarkScalesWithTheControlAndIsNeverThinnerThanOnePixel) {
+  TjmProgressBar* bar = NewBar(false);
+  bar->Properties().SetShowPeak(true);
+  bar->ChangeScale(3, 2, true);
+  EXPECT_EQ(bar->Properties().PeakSize(), 3);
+  bar->Properties().SetPeakSize(0);
+  bar->SetPosition(50);
+  const TRect peak = bar->ViewInfo().PeakBarRect;
+  EXPECT_EQ(platform::RectWidth(peak), 1);
   platform::Free(bar);
 }
 
-TEST_F(ProgressBarViewTest, APositionStepThatMovesNothingRepaintsOnlyWhenTextIsShown) {
+TEST_F(ProgressBarViewTest, TheWindowShowsTheOverloadPartAndThePeakMarkInTheirColours) {
   TjmProgressBar* bar = NewBar(false);
-  bar->Properties().SetMax(100000);
-  bar->SetPosition(50000);
-  bar->Update();
-  bar->SetPosition(50001);
-  EXPECT_FALSE(bar->ViewInfo().IsBoundsChanged);
-  RECT update;
-  EXPECT_FALSE(GetUpdateRect(bar->Handle(), &update, FALSE));
-  bar->Properties().SetShowText(true);
-  bar->Update();
-  bar->SetPosition(50002);
-  EXPECT_TRUE(GetUpdateRect(bar->Handle(), &update, FALSE));
+  TjmCustomProgressBarProperties& p = bar->Properties();
+  p.SetShowOverload(true);
+  p.SetShowPeak(true);
+  p.SetPeakValue(95);
+  bar->SetPosition(90);
+  auto shown = Capture(*bar);
+  const int y = 11;
+  // Filled to 240, overload to 270, the mark at 285 and 286, the empty part in the parent's colour.
+  for (int x : {2, 239}) EXPECT_EQ(shown->Rgb(x, y), DibColor(0x800000)) << x;
+  for (int x : {240, 269}) EXPECT_EQ(shown->Rgb(x, y), DibColor(0x8080FF)) << x;
+  for (int x : {270, 284, 287, 299}) EXPECT_EQ(shown->Rgb(x, y), DibColor(platform::clBtnFace)) << x;
+  for (int x : {285, 286}) EXPECT_EQ(shown->Rgb(x, y), DibColor(0x0000FF)) << x;
+
+  p.SetOverloadBeginColor(kYellow);
+  p.SetPeakColor(platform::clLime);
+  shown = Capture(*bar);
+  EXPECT_EQ(shown->Rgb(250, y), DibColor(kYellow));
+  EXPECT_EQ(shown->Rgb(285, y), DibColor(platform::clLime));
   platform::Free(bar);
+}
+
+// A transparent bar shows what its parent paints, and nothing of the fill it drew before.
+TEST_F(ProgressBarViewTest, ATransparentBarShowsItsParentAgainOnEveryPaint) {
+  auto* parent = platform::Create<PaintedHost>(host_);
+  parent->SetBounds(0, 0, 400, 100);
+  parent->SetParent(host_);
+  for (bool native : {false, true}) {
+    if (native && !VisualStyles()) continue;
+    SCOPED_TRACE(native ? "native" : "plain");
+    TjmProgressBar* bar = NewBar(native);
+    bar->SetParent(parent);
+    bar->SetTransparent(true);
+    bar->SetPosition(80);
+    Capture(*bar);
+    bar->SetPosition(20);
+    auto shown = Capture(*bar);
+    const TRect progress = bar->ViewInfo().ProgressBarRect;
+    const int y = (progress.top + progress.bottom) / 2;
+    for (int x : {int{progress.right}, int{progress.right} + 100, 290}) EXPECT_EQ(shown->Rgb(x, y), PaintedHost::kRgb) << x;
+    platform::Free(bar);
+  }
+  platform::Free(parent);
 }
 
 // Every column of the filled part shows the same pixels, the first column after it differs.

@@ -432,7 +432,6 @@ class TkwLayoutContainer : public IkwLayoutLookAndFeelUser {
   // Changes of the items are collected and calculated once, when the view infos are next read,
   // when the host's posted request arrives, or here.
   void UpdateLayout();
-  bool IsCalculationPending() const { return FCalculationDireNeeded; }
   // An item's change: what it touched is calculated again in place when next needed. A size
   // change touches the item and its ancestors, any other change its subtree as well.
   void ItemChanged(TkwCustomLayoutItem& item, TkwLayoutChangeKind kind);

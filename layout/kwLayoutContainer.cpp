@@ -4,6 +4,7 @@
 #include "layout/kwLayoutViewInfos.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace layout {
 
@@ -15,6 +16,9 @@ bool Assign(T& field, T value) {
   field = value;
   return true;
 }
+
+// Resolved alignments cached before the last increment are stale.
+unsigned gRealAlignGeneration = 1;
 
 }  // namespace
 
@@ -117,6 +121,14 @@ void TkwLayoutCaptionOptions::SetShowAccelChar(bool value) {
   if (Assign(FShowAccelChar, value)) Changed();
 }
 
+void TkwLayoutCaptionOptions::SetWordWrap(bool value) {
+  if (Assign(FWordWrap, value)) Changed();
+}
+
+void TkwLayoutCaptionOptions::SetEllipsisPosition(TEllipsisPosition value) {
+  if (Assign(FEllipsisPosition, value)) Changed();
+}
+
 void TkwLayoutCaptionOptions::Changed() { FOwner->Changed(); }
 
 // Control options
@@ -181,22 +193,27 @@ bool TkwCustomLayoutItem::IsRoot() const { return FContainer != nullptr && FCont
 void TkwCustomLayoutItem::SetParent(TkwCustomLayoutGroup* value) {
   if (FParent == value || (IsGroup() && !static_cast<TkwCustomLayoutGroup*>(this)->CanMoveTo(value))) return;
   TkwLayoutContainer* oldContainer = FContainer;
-  if (oldContainer) oldContainer->BeginUpdate();
+  if (oldContainer) {
+    oldContainer->BeginUpdate();
+    oldContainer->StructureChanged();
+  }
   if (FParent) {
     FParent->ResetSubtreeRealAlign();
     auto& items = FParent->FItems;
-    items.erase(std::remove(items.begin(), items.end(), this), items.end());
-    FParent->BuildVisibleItemsList(false);
+    // From the end: children are mostly freed in the reverse order of their creation.
+    if (auto it = std::find(items.rbegin(), items.rend(), this); it != items.rend()) items.erase(std::next(it).base());
+    FParent->InvalidateVisibleItems();
   }
   FParent = value;
   if (FParent) {
     FParent->ResetSubtreeRealAlign();
     FParent->FItems.push_back(this);
     SetContainer(FParent->Container());
-    FParent->BuildVisibleItemsList(false);
+    FParent->InvalidateVisibleItems();
   } else if (!IsRoot()) {
     SetContainer(nullptr);
   }
+  if (FContainer) FContainer->StructureChanged();
   ResetRealAlign();
   Changed();
   if (oldContainer) oldContainer->EndUpdate();
@@ -213,7 +230,8 @@ void TkwCustomLayoutItem::SetIndex(int value) {
   auto& items = FParent->FItems;
   items.erase(items.begin() + Index());
   items.insert(items.begin() + value, this);
-  FParent->BuildVisibleItemsList(false);
+  FParent->InvalidateVisibleItems();
+  if (FContainer) FContainer->StructureChanged();
   FParent->Changed();
 }
 
@@ -232,6 +250,10 @@ void TkwCustomLayoutItem::ResetRealAlign() { FRealAlign = TkwLayoutAlign{}; }
 TkwLayoutRealAlign TkwCustomLayoutItem::RealAlign() { return {RealAlignHorz(), RealAlignVert()}; }
 
 TkwLayoutAlignHorz TkwCustomLayoutItem::RealAlignHorz() {
+  if (FRealAlignGeneration != gRealAlignGeneration) {
+    FRealAlign = TkwLayoutAlign{};
+    FRealAlignGeneration = gRealAlignGeneration;
+  }
   if (FRealAlign.Horz != ahParentManaged) return FRealAlign.Horz;
   TkwLayoutAlignHorz value = DoGetRealAlignHorz();
   if (!IsDestroying()) FRealAlign.Horz = value;
@@ -239,6 +261,10 @@ TkwLayoutAlignHorz TkwCustomLayoutItem::RealAlignHorz() {
 }
 
 TkwLayoutAlignVert TkwCustomLayoutItem::RealAlignVert() {
+  if (FRealAlignGeneration != gRealAlignGeneration) {
+    FRealAlign = TkwLayoutAlign{};
+    FRealAlignGeneration = gRealAlignGeneration;
+  }
   if (FRealAlign.Vert != avParentManaged) return FRealAlign.Vert;
   TkwLayoutAlignVert value = DoGetRealAlignVert();
   if (!IsDestroying()) FRealAlign.Vert = value;
@@ -283,7 +309,8 @@ bool TkwCustomLayoutItem::IsVertical() {
 
 void TkwCustomLayoutItem::SetVisible(bool value) {
   if (!Assign(FVisible, value)) return;
-  if (FParent) FParent->BuildVisibleItemsList(false);
+  if (FParent) FParent->InvalidateVisibleItems();
+  if (FContainer) FContainer->StructureChanged();
   Changed();
 }
 
@@ -298,12 +325,14 @@ void TkwCustomLayoutItem::SetLayoutLookAndFeel(TkwCustomLayoutLookAndFeel* value
   if (FLayoutLookAndFeel) FLayoutLookAndFeel->RemoveFreeNotification(this);
   FLayoutLookAndFeel = value;
   if (FLayoutLookAndFeel) FLayoutLookAndFeel->FreeNotification(this);
+  if (FContainer) FContainer->StructureChanged();
   Changed();
 }
 
 void TkwCustomLayoutItem::LayoutLookAndFeelDestroying(TkwCustomLayoutLookAndFeel* sender) {
   if (FLayoutLookAndFeel != sender) return;
   FLayoutLookAndFeel = nullptr;
+  if (FContainer) FContainer->StructureChanged();
   Changed();
 }
 
@@ -326,7 +355,7 @@ void TkwCustomLayoutItem::Changed(TkwLayoutChangeKind kind) {
     ResetRealAlign();
     if (IsGroup()) static_cast<TkwCustomLayoutGroup*>(this)->ResetSubtreeRealAlign();
   }
-  if (FContainer && FContainer->CanCalculate()) FContainer->LayoutChanged();
+  if (FContainer) FContainer->ItemChanged(*this, kind);
 }
 
 void TkwCustomLayoutItem::ChangeScale(int m, int d) {
@@ -353,21 +382,37 @@ TkwCustomLayoutItem* TkwCustomLayoutGroup::GetVisibleItem(int index) const {
   return index >= 0 && index < VisibleCount() ? FVisibleItems[index] : nullptr;
 }
 
-bool TkwCustomLayoutGroup::TakesPart(TkwCustomLayoutItem* child) {
+int TkwCustomLayoutGroup::VisibleCount() const {
+  EnsureVisibleItems();
+  return static_cast<int>(FVisibleItems.size());
+}
+
+bool TkwCustomLayoutGroup::TakesPart(TkwCustomLayoutItem* child) const {
   if (!child->Visible()) return false;
   if (!child->IsGroup()) return true;
   auto* group = static_cast<TkwCustomLayoutGroup*>(child);
-  if (!group->Hidden()) return true;
-  group->BuildVisibleItemsList(false);
-  return group->VisibleCount() > 0;
+  return !group->Hidden() || group->VisibleCount() > 0;
+}
+
+void TkwCustomLayoutGroup::EnsureVisibleItems() const {
+  if (FVisibleItemsValid) return;
+  FVisibleItems.clear();
+  for (auto* child : FItems)
+    if (TakesPart(child)) FVisibleItems.push_back(child);
+  FVisibleItemsValid = true;
 }
 
 void TkwCustomLayoutGroup::BuildVisibleItemsList(bool recursive) {
-  FVisibleItems.clear();
-  for (auto* child : FItems) {
-    if (recursive && child->IsGroup()) static_cast<TkwCustomLayoutGroup*>(child)->BuildVisibleItemsList(true);
-    if (TakesPart(child)) FVisibleItems.push_back(child);
-  }
+  if (recursive)
+    for (auto* child : FItems)
+      if (child->IsGroup()) static_cast<TkwCustomLayoutGroup*>(child)->BuildVisibleItemsList(true);
+  FVisibleItemsValid = false;
+  EnsureVisibleItems();
+}
+
+// Whether a hidden group takes part depends on its children: the groups above it decide again.
+void TkwCustomLayoutGroup::InvalidateVisibleItems() {
+  for (TkwCustomLayoutGroup* group = this; group != nullptr; group = group->Parent()) group->FVisibleItemsValid = false;
 }
 
 void TkwCustomLayoutGroup::SetLayoutDirection(TkwLayoutDirection value) {
@@ -378,7 +423,8 @@ void TkwCustomLayoutGroup::SetLayoutDirection(TkwLayoutDirection value) {
 void TkwCustomLayoutGroup::SetHidden(bool value) {
   if (!Assign(FHidden, value)) return;
   if (FHidden && !IsRoot() && CaptionOptions().Text().empty()) CaptionOptions().SetDefaultCaption(L"Hidden Group");
-  if (Parent()) Parent()->BuildVisibleItemsList(false);
+  InvalidateVisibleItems();
+  if (Container()) Container()->StructureChanged();
   Changed();
 }
 
@@ -391,7 +437,9 @@ void TkwCustomLayoutGroup::SetUseIndent(bool value) {
 }
 
 void TkwCustomLayoutGroup::SetLayoutLookAndFeelException(bool value) {
-  if (Assign(FLayoutLookAndFeelException, value)) Changed();
+  if (!Assign(FLayoutLookAndFeelException, value)) return;
+  if (Container()) Container()->StructureChanged();
+  Changed();
 }
 
 // A group may not move into its own subtree.
@@ -401,14 +449,10 @@ bool TkwCustomLayoutGroup::CanMoveTo(TkwCustomLayoutGroup* parent) const {
   return true;
 }
 
+// Every cached resolved alignment goes, the subtree's among them.
 void TkwCustomLayoutGroup::ResetSubtreeRealAlign() {
   ResetRealAlign();
-  for (auto* child : FItems) {
-    if (child->IsGroup())
-      static_cast<TkwCustomLayoutGroup*>(child)->ResetSubtreeRealAlign();
-    else
-      child->ResetRealAlign();
-  }
+  ++gRealAlignGeneration;
 }
 
 void TkwCustomLayoutGroup::SetContainer(TkwLayoutContainer* value) {
@@ -428,7 +472,7 @@ void TkwCustomLayoutGroup::Loaded() {
                    [](const TkwCustomLayoutItem* a, const TkwCustomLayoutItem* b) {
                      return a->LoadedIndex() < b->LoadedIndex();
                    });
-  BuildVisibleItemsList(false);
+  InvalidateVisibleItems();
 }
 
 std::unique_ptr<TkwCustomLayoutItemViewInfo> TkwCustomLayoutGroup::CreateViewInfo(TkwLayoutContainerViewInfo* container,
@@ -554,10 +598,12 @@ void TkwLayoutContainer::SetRoot(TkwCustomLayoutGroup* value) {
   }
 }
 
+// The outermost close asks for one calculation; it runs when next needed.
 void TkwLayoutContainer::EndUpdate() {
   if (FUpdateCount == 0) return;
-  --FUpdateCount;
-  LayoutChanged();
+  if (--FUpdateCount > 0) return;
+  FCalculationDireNeeded = true;
+  if (CanCalculate()) RequestCalculation();
 }
 
 void TkwLayoutContainer::EndLoading() {
@@ -587,9 +633,9 @@ TkwCustomLayoutLookAndFeel* TkwLayoutContainer::GetLayoutLookAndFeel() const {
 }
 
 void TkwLayoutContainer::SetClientSize(TSize value) {
-  if (FClientSize == value) return;
   FClientSize = value;
-  LayoutChanged();
+  FCalculationDireNeeded = true;
+  UpdateLayout();
 }
 
 bool TkwLayoutContainer::CanCalculate() const {
@@ -597,16 +643,38 @@ bool TkwLayoutContainer::CanCalculate() const {
 }
 
 void TkwLayoutContainer::LayoutChanged() {
-  if (FInLayoutChanged || !CanCalculate()) return;
+  StructureChanged();
+  UpdateLayout();
+}
+
+void TkwLayoutContainer::StructureChanged() {
+  FNeedRecreate = true;
+  FCalculationDireNeeded = true;
+}
+
+void TkwLayoutContainer::ItemChanged(TkwCustomLayoutItem& item, TkwLayoutChangeKind kind) {
+  FCalculationDireNeeded = true;
+  if (!FNeedRecreate && FViewInfo)
+    if (TkwCustomLayoutItemViewInfo* viewInfo = FViewInfo->FindItemViewInfo(&item))
+      viewInfo->Invalidate(kind != lckSize);
+  if (CanCalculate()) RequestCalculation();
+}
+
+void TkwLayoutContainer::UpdateLayout() {
+  if (!FCalculationDireNeeded || FInLayoutChanged || !CanCalculate()) return;
+  FCalculationDireNeeded = false;
+  const bool recreate = FNeedRecreate || !FViewInfo;
+  FNeedRecreate = false;
   FInLayoutChanged = true;
   BeginUpdate();
   // A calculation that fails (placing the hosted controls runs their code) must not leave the
-  // container locked for good.
+  // container locked for good, nor its view infos taken for calculated.
   try {
-    CalculateViewInfos();
+    CalculateViewInfos(recreate);
   } catch (...) {
     CancelUpdate();
     FInLayoutChanged = false;
+    StructureChanged();
     throw;
   }
   CancelUpdate();
@@ -614,15 +682,21 @@ void TkwLayoutContainer::LayoutChanged() {
   if (OnChanged) OnChanged();
 }
 
-void TkwLayoutContainer::CalculateViewInfos() {
+TkwLayoutContainerViewInfo* TkwLayoutContainer::ViewInfo() {
+  UpdateLayout();
+  return FViewInfo.get();
+}
+
+void TkwLayoutContainer::CalculateViewInfos(bool recreate) {
   if (!FViewInfo) FViewInfo = std::make_unique<TkwLayoutContainerViewInfo>(this);
-  FViewInfo->Calculate(true);
+  FViewInfo->Calculate(recreate);
 }
 
 void TkwLayoutContainer::ChangeScale(int m, int d) {
   FScaleFactor.Change(m, d);
   if (!FRoot) return;
   BeginUpdate();
+  StructureChanged();
   FRoot->ChangeScale(m, d);
   EndUpdate();
 }

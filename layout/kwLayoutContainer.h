@@ -33,6 +33,7 @@ enum TkwLayoutDirection : std::uint8_t { ldHorizontal, ldVertical, ldTabbed };
 enum TkwCaptionLayout : std::uint8_t { clLeft, clTop, clRight, clBottom };
 enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum TkwAlignmentVert : std::uint8_t { tavTop, tavCenter, tavBottom };
+enum TEllipsisPosition : std::uint8_t { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
 enum TkwLayoutCalcSizeType { cstMin, cstSufficient, cstOriginal };
 
 // Change kinds of the single change path.
@@ -116,7 +117,7 @@ class TkwLayoutCaptionOptions {
       : FOwner(owner), FDefaultCaption(defaultCaption), FVisible(visible), FAlignVert(alignVert), FLayout(layout) {}
 
   // The user caption once one was assigned, else the default caption.
-  String Text() const { return FIsCaptionAssigned ? FUserCaption : FDefaultCaption; }
+  const String& Text() const { return FIsCaptionAssigned ? FUserCaption : FDefaultCaption; }
   void SetText(const String& value);
   void SetDefaultCaption(const String& value) { FDefaultCaption = value; }
   bool Visible() const { return FVisible; }
@@ -132,6 +133,12 @@ class TkwLayoutCaptionOptions {
   void SetWidth(int value);
   bool ShowAccelChar() const { return FShowAccelChar; }
   void SetShowAccelChar(bool value);
+  // Labeled kinds: the text breaks into lines where its width is limited (see the caption view
+  // info), or is shortened with an ellipsis.
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool value);
+  TEllipsisPosition EllipsisPosition() const { return FEllipsisPosition; }
+  void SetEllipsisPosition(TEllipsisPosition value);
 
  private:
   void Changed();
@@ -145,6 +152,8 @@ class TkwLayoutCaptionOptions {
   TkwCaptionLayout FLayout;
   int FWidth = 0;
   bool FShowAccelChar = true;
+  bool FWordWrap = false;
+  TEllipsisPosition FEllipsisPosition = epNone;
 };
 
 class TkwLayoutItemControlOptions {
@@ -218,7 +227,7 @@ class TkwCustomLayoutItem : public platform::TComponent, public IkwLayoutLookAnd
   TkwLayoutPadding& Padding() { return FPadding; }
   TkwLayoutSizeOptions& SizeOptions() { return FSizeOptions; }
   TkwLayoutCaptionOptions& CaptionOptions() { return *FCaptionOptions; }
-  String Caption() const { return FCaptionOptions->Text(); }
+  const String& Caption() const { return FCaptionOptions->Text(); }
   void SetCaption(const String& value) { FCaptionOptions->SetText(value); }
   bool ShowCaption() const { return FCaptionOptions->Visible(); }
   void SetShowCaption(bool value) { FCaptionOptions->SetVisible(value); }
@@ -254,6 +263,9 @@ class TkwCustomLayoutItem : public platform::TComponent, public IkwLayoutLookAnd
 
   TkwLayoutAlign FAlign;
   TkwLayoutAlign FRealAlign;
+  // The resolved alignment is valid while this equals the process-wide generation: clearing the
+  // cache of a whole subtree is then one increment, however large the subtree.
+  unsigned FRealAlignGeneration = 0;
   TkwLayoutContainer* FContainer = nullptr;
   bool FEnabled = true;
   TkwCustomLayoutLookAndFeel* FLayoutLookAndFeel = nullptr;
@@ -274,8 +286,9 @@ class TkwCustomLayoutGroup : public TkwCustomLayoutItem {
 
   int Count() const { return static_cast<int>(FItems.size()); }
   TkwCustomLayoutItem* GetItem(int index) const;
-  // Children that take part in the layout, in order.
-  int VisibleCount() const { return static_cast<int>(FVisibleItems.size()); }
+  // Children that take part in the layout, in order; the list is rebuilt when next asked after a
+  // change, so adding n children one by one costs n, not n squared.
+  int VisibleCount() const;
   TkwCustomLayoutItem* GetVisibleItem(int index) const;
   void BuildVisibleItemsList(bool recursive);
 
@@ -301,11 +314,14 @@ class TkwCustomLayoutGroup : public TkwCustomLayoutItem {
   friend class TkwCustomLayoutItem;
   friend class TkwLayoutContainer;
   void SetContainer(TkwLayoutContainer* value) override;
-  bool TakesPart(TkwCustomLayoutItem* child);
+  bool TakesPart(TkwCustomLayoutItem* child) const;
   void ResetSubtreeRealAlign();
+  void InvalidateVisibleItems();
+  void EnsureVisibleItems() const;
 
   std::vector<TkwCustomLayoutItem*> FItems;
-  std::vector<TkwCustomLayoutItem*> FVisibleItems;
+  mutable std::vector<TkwCustomLayoutItem*> FVisibleItems;
+  mutable bool FVisibleItemsValid = false;
   TkwLayoutDirection FLayoutDirection = ldVertical;
   bool FHidden = false;
   bool FShowBorder = true;
@@ -407,14 +423,28 @@ class TkwLayoutContainer : public IkwLayoutLookAndFeelUser {
 
   // Width and height of the host's client area, which a client-aligned root fills.
   TSize ClientSize() const { return FClientSize; }
+  // The host was resized: the layout is calculated in place at once.
   void SetClientSize(TSize value);
 
   bool CanCalculate() const;
+  // Calculates now, creating the view infos again.
   void LayoutChanged();
+  // Changes of the items are collected and calculated once, when the view infos are next read,
+  // when the host's posted request arrives, or here.
+  void UpdateLayout();
+  // An item's change: what it touched is calculated again in place when next needed. A size
+  // change touches the item and its ancestors, any other change its subtree as well.
+  void ItemChanged(TkwCustomLayoutItem& item, TkwLayoutChangeKind kind);
+  // The set of view infos no longer matches the tree (an item moved, appeared or vanished, or took
+  // another look-and-feel): the next calculation creates them again.
+  void StructureChanged();
   // The scale change of the host reaches every item's option objects.
   void ChangeScale(int m, int d);
 
-  TkwLayoutContainerViewInfo* ViewInfo() const { return FViewInfo.get(); }
+  // The calculated view infos, after any pending calculation.
+  TkwLayoutContainerViewInfo* ViewInfo();
+  // As they are, without calculating: for the host's reactions to a calculation.
+  TkwLayoutContainerViewInfo* CurrentViewInfo() const { return FViewInfo.get(); }
 
   // A hosted control joins or leaves the tree (its item was attached, or the control changed or
   // is being destroyed): the host parents it and watches its messages.
@@ -434,9 +464,11 @@ class TkwLayoutContainer : public IkwLayoutLookAndFeelUser {
   std::function<void()> OnChanged;
 
  protected:
-  // One full pass over the tree; the host places its controls afterwards.
-  virtual void CalculateViewInfos();
+  // One pass over the tree; the host places its controls afterwards.
+  virtual void CalculateViewInfos(bool recreate);
   virtual bool HasHostingControl() const { return true; }
+  // A calculation is pending: a host asks itself to run it soon (UpdateLayout).
+  virtual void RequestCalculation() {}
 
  private:
   TkwCustomLayoutGroup* FRoot = nullptr;
@@ -444,6 +476,8 @@ class TkwLayoutContainer : public IkwLayoutLookAndFeelUser {
   bool FLoading = false;
   bool FDestroying = false;
   bool FInLayoutChanged = false;
+  bool FCalculationDireNeeded = false;
+  bool FNeedRecreate = true;
   TkwCustomLayoutLookAndFeel* FLayoutLookAndFeel = nullptr;
   TSize FClientSize{0, 0};
   platform::TFont FFont;

@@ -71,9 +71,23 @@ void TkwLayoutControlContainer::LayoutLookAndFeelDestroying(TkwCustomLayoutLookA
   if (own) FControl.UpdateLookAndFeelMaster();
 }
 
-void TkwLayoutControlContainer::CalculateViewInfos() {
-  TkwLayoutContainer::CalculateViewInfos();
+void TkwLayoutControlContainer::CalculateViewInfos(bool recreate) {
+  TkwLayoutContainer::CalculateViewInfos(recreate);
   PlaceControls();
+}
+
+// The next paint calculates first, should it come before the posted request.
+void TkwLayoutControlContainer::RequestCalculation() {
+  if (!FControl.HandleAllocated()) return;
+  FControl.Invalidate();
+  if (FCalculationRequested) return;
+  FCalculationRequested = PostMessageW(FControl.Handle(), WM_KWLAYOUTCHANGED, 0, 0) != FALSE;
+}
+
+// A refused size was taken as the item's original size, which left the calculation pending.
+void TkwLayoutControlContainer::CalculationRequestArrived(bool relayout) {
+  if (!relayout) FCalculationRequested = false;
+  UpdateLayout();
 }
 
 void TkwLayoutControlContainer::AttachControl(TkwLayoutItem& item) {
@@ -175,7 +189,7 @@ LRESULT TkwLayoutControlContainer::HostedControlMessage(TkwLayoutItem& item, UIN
 }
 
 void TkwLayoutControlContainer::PlaceControls() {
-  TkwLayoutContainerViewInfo* viewInfo = ViewInfo();
+  TkwLayoutContainerViewInfo* viewInfo = CurrentViewInfo();
   if (viewInfo == nullptr || !viewInfo->IsValid() || FPlaceControlsCounter == kMaxPlaceControlsDepth) return;
   TCounterGuard<int> depth(FPlaceControlsCounter);
 
@@ -284,28 +298,30 @@ void TkwLayoutControl::CreateWnd() {
     throw;
   }
   FContainer->EndUpdate();
+  FContainer->UpdateLayout();
 }
 
 LRESULT TkwLayoutControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (FJustLoaded && FIsSizeSet && !(ComponentState() & csDestroying) && !IsParentFormCreating()) {
     FJustLoaded = false;
     FContainer->EndUpdate();
+    FContainer->UpdateLayout();
   }
   switch (message) {
     case WM_SIZE: {
       const LRESULT result = controls::TjmControl::WndProc(message, wParam, lParam);
       FIsSizeSet = true;
       if (ComponentState() & csDestroying) return result;
-      const TSize size = SizeOf(ClientRect());
-      if (size == FContainer->ClientSize())
-        FContainer->LayoutChanged();
-      else
-        FContainer->SetClientSize(size);
+      FContainer->SetClientSize(SizeOf(ClientRect()));
       return result;
     }
     case WM_KWLAYOUTCHANGED:
-      FContainer->LayoutChanged();
+      FContainer->CalculationRequestArrived(wParam == 1);
       return 0;
+    case WM_PAINT:
+      // Sizes and positions settle before the paint begins, not while it draws.
+      FContainer->UpdateLayout();
+      return controls::TjmControl::WndProc(message, wParam, lParam);
     default:
       return controls::TjmControl::WndProc(message, wParam, lParam);
   }
@@ -314,7 +330,7 @@ LRESULT TkwLayoutControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // After every calculation: the control and the auto-sized parents above it take their sizes.
 void TkwLayoutControl::LayoutChanged() {
   if (ComponentState() & csDestroying) return;
-  if (FFocusedItem != nullptr && FContainer->ViewInfo()->FindItemViewInfo(FFocusedItem) == nullptr)
+  if (FFocusedItem != nullptr && FContainer->CurrentViewInfo()->FindItemViewInfo(FFocusedItem) == nullptr)
     FFocusedItem = nullptr;
   AdjustSizeUpwards();
   Invalidate();
@@ -327,7 +343,7 @@ void TkwLayoutControl::AdjustSizeUpwards() {
 }
 
 bool TkwLayoutControl::CanAutoSize(int& newWidth, int& newHeight) {
-  TkwLayoutContainerViewInfo* viewInfo = FContainer->ViewInfo();
+  TkwLayoutContainerViewInfo* viewInfo = FContainer->CurrentViewInfo();
   if (viewInfo == nullptr || !viewInfo->IsValid() || Root() == nullptr) return false;
   const TSize client = SizeOf(ClientRect());
   const TSize content = SizeOf(viewInfo->ContentBounds());

@@ -14,7 +14,8 @@ namespace layout {
 
 class TkwLayoutControl;
 
-// The private message by which the control asks itself for a re-layout (wParam 1).
+// The private message by which the control asks itself for a re-layout: wParam 1 after a hosted
+// control refused its size, 0 for the calculation pending after changes.
 constexpr UINT WM_KWLAYOUTCHANGED = WM_APP + 254;
 
 enum TkwLayoutAutoContentSize : unsigned { acsWidth = 1, acsHeight = 2 };
@@ -42,10 +43,14 @@ class TkwLayoutControlContainer : public TkwLayoutContainer {
   // Moves every hosted control to its rectangle: windows in one deferred batch. A control that
   // ends up with another size than given keeps it as its original size and a re-layout is posted.
   void PlaceControls();
+  // The posted request arrived: a re-layout, or the pending calculation.
+  void CalculationRequestArrived(bool relayout);
 
  protected:
-  void CalculateViewInfos() override;
+  void CalculateViewInfos(bool recreate) override;
   bool HasHostingControl() const override;
+  // Posted once until it arrives; the control is invalidated too.
+  void RequestCalculation() override;
 
  private:
   // What the container keeps per hosted control while it watches the control's messages.
@@ -61,6 +66,7 @@ class TkwLayoutControlContainer : public TkwLayoutContainer {
   TkwLayoutControl& FControl;
   std::map<TkwLayoutItem*, THostedControl> FHostedControls;
   bool FIsPlacingControls = false;
+  bool FCalculationRequested = false;
   int FIsScalingControls = 0;
   int FPlaceControlsCounter = 0;
 };

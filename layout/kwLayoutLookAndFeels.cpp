@@ -1,10 +1,19 @@
 #include "layout/kwLayoutLookAndFeels.h"
 
 #include "graphics/kwException.h"
+#include "lookandfeel/kwThemeManager.h"
 
 #include <algorithm>
 
 namespace layout {
+
+namespace {
+
+// The button class's group box part and its normal state.
+constexpr int kGroupBoxPart = 4;
+constexpr int kGroupBoxNormal = 1;
+
+}  // namespace
 
 // Text metrics
 
@@ -178,6 +187,52 @@ int TkwCustomLayoutLookAndFeel::GetItemControlBorderWidth() const {
       return 2;
   }
   return 0;
+}
+
+int TkwCustomLayoutLookAndFeel::GetGroupBorderWidth(IkwLayoutLookAndFeelUser& user, TkwLayoutSide side,
+                                                    bool hasCaption, TkwLayoutSide captionSide) {
+  const int frame = GetFrameWidth();
+  if (!hasCaption) return frame;
+  const int offset = GetGroupBorderOffset(user);
+  if (side != captionSide) return frame + offset;
+  return frame / 2 + VDLUToPixels(user.GetDefaultFont(), 4) + offset;
+}
+
+// On the caption's side the frame starts where its middle meets the caption's middle.
+platform::TRect TkwCustomLayoutLookAndFeel::GetGroupFrameBounds(IkwLayoutLookAndFeelUser& user,
+                                                                const platform::TRect& bounds, bool hasCaption,
+                                                                TkwLayoutSide captionSide) {
+  platform::TRect r = bounds;
+  if (!hasCaption) return r;
+  const int inset = VDLUToPixels(user.GetDefaultFont(), 4) - GetFrameWidth() / 2;
+  switch (captionSide) {
+    case sdLeft:
+      r.left += inset;
+      break;
+    case sdRight:
+      r.right -= inset;
+      break;
+    case sdTop:
+      r.top += inset;
+      break;
+    case sdBottom:
+      r.bottom -= inset;
+      break;
+  }
+  return r;
+}
+
+void TkwCustomLayoutLookAndFeel::DrawGroupFrame(graphics::TjmCanvas& canvas, const platform::TRect& r) {
+  if (FLookAndFeel->NativeStyle() && lookandfeel::DrawThemedBackground(canvas.Handle(), lookandfeel::totButton, r,
+                                                                       kGroupBoxNormal, kGroupBoxPart, nullptr))
+    return;
+  // Two edges one pixel apart: shadow outside at the top left, highlight inside.
+  canvas.FrameRect({r.left, r.top, r.right - 1, r.bottom - 1}, platform::clBtnShadow);
+  canvas.FrameRect({r.left + 1, r.top + 1, r.right, r.bottom}, platform::clBtnHighlight);
+}
+
+platform::TColor TkwCustomLayoutLookAndFeel::GetGroupCaptionTextColor() const {
+  return FLookAndFeel->NativeStyle() ? platform::clDefault : platform::clBtnText;
 }
 
 // Scaled with the asking container: the default instances have no owner and stay at 1/1.

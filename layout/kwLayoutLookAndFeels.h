@@ -61,6 +61,7 @@ class TkwLayoutTextMetrics {
 };
 
 enum TkwLayoutBorderStyle { lbsNone, lbsSingle, lbsFlat, lbsStandard };
+enum TkwLayoutSide { sdLeft, sdRight, sdTop, sdBottom };
 
 enum TkwLayoutLookAndFeelOffset {
   looControlOffsetHorz,
@@ -154,6 +155,23 @@ class TkwCustomLayoutLookAndFeel {
     return OffsetInPixels(user, looRootItemsAreaOffsetVert);
   }
   int GetGroupBorderOffset(IkwLayoutLookAndFeelUser& user) { return OffsetInPixels(user, looGroupBorderOffset); }
+
+  // Bordered groups. The frame line runs through the middle of a caption on its side; the border
+  // of a side is the room from the group's edge to its client area.
+  virtual int GetFrameWidth() const { return 2; }
+  int GetGroupBorderWidth(IkwLayoutLookAndFeelUser& user, TkwLayoutSide side, bool hasCaption,
+                          TkwLayoutSide captionSide);
+  platform::TRect GetGroupFrameBounds(IkwLayoutLookAndFeelUser& user, const platform::TRect& bounds,
+                                      bool hasCaption, TkwLayoutSide captionSide);
+  // The caption's distance from the corners of the frame along its side.
+  int GetGroupCaptionOffset(IkwLayoutLookAndFeelUser& user) { return HDLUToPixels(user.GetDefaultFont(), 7) - 2; }
+  // The gap kept free of the frame line before and after the caption's text.
+  int GetGroupCaptionContentOffsets() const { return 2; }
+  // The etched two-pixel frame, or the themed group box when the inner look-and-feel draws
+  // natively.
+  virtual void DrawGroupFrame(graphics::TjmCanvas& canvas, const platform::TRect& r);
+  // clDefault: the painter's own group box text colour.
+  platform::TColor GetGroupCaptionTextColor() const;
 
   // Width of the border drawn around a hosted control, the same on every side.
   virtual int GetItemControlBorderWidth() const;

@@ -31,16 +31,6 @@ class TClipRegionSaver {
 
 // Caption
 
-unsigned TkwLayoutItemCaptionPainter::TextFlags(const TkwLayoutCaptionOptions& options) {
-  static constexpr unsigned kHorizontal[] = {graphics::jmtfAlignLeft, graphics::jmtfAlignRight,
-                                             graphics::jmtfCenterHorizontally};
-  static constexpr unsigned kVertical[] = {graphics::jmtfAlignTop, graphics::jmtfCenterVertically,
-                                           graphics::jmtfAlignBottom};
-  unsigned flags = kHorizontal[options.AlignHorz()] | kVertical[options.AlignVert()];
-  if (options.ShowAccelChar()) flags |= graphics::jmtfShowPrefix;
-  return flags;
-}
-
 void TkwLayoutItemCaptionPainter::Paint(TjmCanvas& canvas) {
   TkwLayoutItemCaptionViewInfo& caption = *FViewInfo.CaptionViewInfo();
   if (!caption.Visible() || !canvas.RectVisible(caption.Bounds())) return;
@@ -50,11 +40,19 @@ void TkwLayoutItemCaptionPainter::Paint(TjmCanvas& canvas) {
   canvas.Brush().SetStyle(platform::TBrushStyle::bsClear);
   canvas.Font().Assign(FViewInfo.Container().GetDefaultFont());
   const bool itemEnabled = item.Enabled();
-  const platform::TColor color = itemEnabled ? lookAndFeel.GetItemTextColor() : lookAndFeel.GetItemTextDisabledColor();
+  platform::TColor color = itemEnabled ? lookAndFeel.GetItemTextColor() : lookAndFeel.GetItemTextDisabledColor();
+  auto rotation = graphics::TjmRotationAngle::ra0;
+  if (auto* group = dynamic_cast<TkwLayoutGroupCaptionViewInfo*>(&caption)) {
+    // Without a colour of its own a group caption takes the painter's group box text colour.
+    color = lookAndFeel.GetGroupCaptionTextColor();
+    if (color == platform::clDefault && lookAndFeel.GetPainter() != nullptr)
+      color = lookAndFeel.GetPainter()->GroupBoxTextColor(itemEnabled);
+    if (group->IsVertical()) rotation = graphics::TjmRotationAngle::raPlus90;
+  }
   if (color != platform::clDefault) canvas.Font().SetColor(color);
   // Without a colour of its own a disabled caption is drawn embossed by the canvas.
   const bool drawEnabled = itemEnabled || lookAndFeel.GetItemTextDisabledColor() != platform::clDefault;
-  canvas.DrawText(item.Caption(), caption.TextAreaBounds(), TextFlags(item.CaptionOptions()), drawEnabled);
+  canvas.DrawText(item.Caption(), caption.TextAreaBounds(), caption.TextFlags(true), drawEnabled, rotation);
 }
 
 // Items
@@ -63,7 +61,7 @@ void TkwCustomLayoutItemPainter::Paint(TjmCanvas& canvas) {
   if (!canvas.RectVisible(FViewInfo.Bounds())) return;
   DrawBackground(canvas);
   DrawContent(canvas);
-  if (HasCaption()) TkwLayoutItemCaptionPainter(FViewInfo).Paint(canvas);
+  TkwLayoutItemCaptionPainter(FViewInfo).Paint(canvas);
 }
 
 // The root fills its bounds unless it is transparent; any other group only when it is not
@@ -76,9 +74,15 @@ void TkwLayoutGroupPainter::DrawBackground(TjmCanvas& canvas) {
   canvas.FillRect(FViewInfo.Bounds(), lookAndFeel.GetGroupColor());
 }
 
+// The frame goes around the caption, which the caption painter draws last.
 void TkwLayoutGroupPainter::DrawContent(TjmCanvas& canvas) {
+  if (ViewInfo().HasBorder()) {
+    TClipRegionSaver clip(canvas);
+    if (ViewInfo().HasCaption()) canvas.ExcludeClipRect(ViewInfo().CaptionViewInfo()->Bounds());
+    FViewInfo.LayoutLookAndFeel().DrawGroupFrame(canvas, ViewInfo().FrameBounds());
+  }
   TClipRegionSaver clip(canvas);
-  canvas.IntersectClipRect(ViewInfo().ItemsAreaBounds());
+  canvas.IntersectClipRect(ViewInfo().ClientAreaBounds());
   for (int i = 0; i < ViewInfo().ItemViewInfoCount(); ++i) CreateItemPainter(*ViewInfo().ItemViewInfo(i))->Paint(canvas);
 }
 

@@ -18,8 +18,6 @@ class TkwLayoutItemCaptionPainter {
  public:
   explicit TkwLayoutItemCaptionPainter(TkwCustomLayoutItemViewInfo& viewInfo) : FViewInfo(viewInfo) {}
   void Paint(TjmCanvas& canvas);
-  // The canvas text flags a caption is drawn with.
-  static unsigned TextFlags(const TkwLayoutCaptionOptions& options);
 
  private:
   TkwCustomLayoutItemViewInfo& FViewInfo;
@@ -36,12 +34,11 @@ class TkwCustomLayoutItemPainter {
  protected:
   virtual void DrawBackground(TjmCanvas& canvas) {}
   virtual void DrawContent(TjmCanvas& canvas) {}
-  virtual bool HasCaption() const { return true; }
   TkwCustomLayoutItemViewInfo& FViewInfo;
 };
 
-// A group fills its background when it is not transparent and paints its children clipped to
-// its items area; it draws no frame and no caption of its own.
+// A group fills its background when it is not transparent, draws its frame around its caption
+// when it shows a border, and paints its children clipped to its client area; the caption last.
 class TkwLayoutGroupPainter : public TkwCustomLayoutItemPainter {
  public:
   using TkwCustomLayoutItemPainter::TkwCustomLayoutItemPainter;
@@ -49,7 +46,6 @@ class TkwLayoutGroupPainter : public TkwCustomLayoutItemPainter {
  protected:
   void DrawBackground(TjmCanvas& canvas) override;
   void DrawContent(TjmCanvas& canvas) override;
-  bool HasCaption() const override { return false; }
 
  private:
   TkwLayoutGroupViewInfo& ViewInfo() const { return static_cast<TkwLayoutGroupViewInfo&>(FViewInfo); }

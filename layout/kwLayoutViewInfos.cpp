@@ -65,7 +65,10 @@ struct TItemInfo {
   int MaxMajorSize = 0;
   int OriginalMinorSize = 0;
   int NearMajor = 0, NearMinor = 0, FarMajor = 0, FarMinor = 0;
+  TRect PrevBounds{};
   bool Calculated = false;
+  // A word-wrapped caption: the height depends on the width given.
+  bool WidthDependent = false;
 };
 
 // Maps major/minor to x/y at the edges of the distribution.
@@ -209,24 +212,112 @@ bool TkwLayoutItemCaptionViewInfo::Visible() const {
 
 // Measured once per pass with the caption font; a text with line breaks is measured as
 // several lines.
-TSize TkwLayoutItemCaptionViewInfo::TextSize() {
+TSize TkwLayoutItemCaptionViewInfo::OptimalTextSize() {
   if (FOptimalTextSize.cx != 0 || FOptimalTextSize.cy != 0) return FOptimalTextSize;
   TkwLayoutCaptionOptions& options = FItemViewInfo->Item()->CaptionOptions();
   graphics::TjmCanvas& canvas = *graphics::jmMeasureCanvas();
   canvas.Font().Assign(FItemViewInfo->Container().GetDefaultFont());
-  const String text = options.Text();
+  const String& text = options.Text();
   if (text.find(L'\r') != String::npos || text.find(L'\n') != String::npos) {
-    unsigned flags = graphics::jmtfCalcRect | graphics::jmtfDontBreakChars;
-    flags |= options.AlignHorz() == taCenter ? graphics::jmtfCenterHorizontally : graphics::jmtfAlignLeft;
-    if (options.ShowAccelChar()) flags |= graphics::jmtfShowPrefix;
+    const unsigned limits = graphics::jmtfWordBreak | graphics::jmtfEndEllipsis | graphics::jmtfPathEllipsis |
+                            graphics::jmtfWordEllipsis;
     TRect r{0, 0, 1, 1};
-    canvas.TextExtent(text, r, flags);
+    canvas.TextExtent(text, r, (TextFlags(false) & ~limits) | graphics::jmtfDontBreakChars);
     FOptimalTextSize = TSize{layout::Width(r), layout::Height(r)};
   } else {
     FOptimalTextSize = canvas.TextExtent(options.ShowAccelChar() ? graphics::RemoveAccelChars(text) : text);
   }
-  if (options.Width() > 0) FOptimalTextSize.cx = options.Width();
   return FOptimalTextSize;
+}
+
+bool TkwLayoutItemCaptionViewInfo::IsFixedWidth() {
+  return FItemViewInfo->Item()->CaptionOptions().Width() > 0 || FItemViewInfo->IsMaxWidth();
+}
+
+bool TkwLayoutItemCaptionViewInfo::IsWidthLimited() {
+  return FItemViewInfo->IsWidthBounded() || FItemViewInfo->IsCaptionAboveOrBelowCell();
+}
+
+bool TkwLayoutItemCaptionViewInfo::IsEllipsisMeasured() {
+  return IsWidthLimitable() && FItemViewInfo->Item()->CaptionOptions().EllipsisPosition() != epNone &&
+         (IsFixedWidth() || IsWidthLimited());
+}
+
+bool TkwLayoutItemCaptionViewInfo::IsWordWrapInEffect() {
+  if (!IsWidthLimitable()) return false;
+  TkwLayoutCaptionOptions& options = FItemViewInfo->Item()->CaptionOptions();
+  if (options.WordWrap() && IsWidthLimited()) return true;
+  return IsFixedWidth() && options.EllipsisPosition() == epNone;
+}
+
+// A fixed caption width, else the room the item's last rectangle leaves inside its offsets and
+// padding, less the pixel for the embossed copy (text as wide as the item would make the caption
+// wider than it); never below a pixel.
+int TkwLayoutItemCaptionViewInfo::AvailableTextWidth() {
+  TkwCustomLayoutItem& item = *FItemViewInfo->Item();
+  if (item.CaptionOptions().Width() > 0) return item.CaptionOptions().Width();
+  const int width = layout::Width(FItemViewInfo->OriginalBounds()) - item.Offsets().Left() - item.Offsets().Right() -
+                    item.Padding().Left() - item.Padding().Right() -
+                    FItemViewInfo->LayoutLookAndFeel().GetDisablingCorrection();
+  return std::max(width, 1);
+}
+
+TSize TkwLayoutItemCaptionViewInfo::TextSize() {
+  TSize size;
+  if (!IsWordWrapInEffect() && !IsEllipsisMeasured()) {
+    size = OptimalTextSize();
+  } else {
+    const int width = AvailableTextWidth();
+    if (FTextAreaWidth != width) {
+      TkwLayoutCaptionOptions& options = FItemViewInfo->Item()->CaptionOptions();
+      graphics::TjmCanvas& canvas = *graphics::jmMeasureCanvas();
+      canvas.Font().Assign(FItemViewInfo->Container().GetDefaultFont());
+      unsigned flags = TextFlags(false);
+      if (options.Width() <= 0) flags |= graphics::jmtfDontBreakChars;
+      TRect r{0, 0, width, 1};
+      canvas.TextExtent(options.Text(), r, flags);
+      FTextSize = TSize{layout::Width(r), layout::Height(r)};
+      // A shortened text takes no more than the width it was shortened to.
+      if (!IsWordWrapInEffect()) FTextSize.cx = std::min<int>(FTextSize.cx, width);
+      FTextAreaWidth = width;
+    }
+    size = FTextSize;
+  }
+  if (FItemViewInfo->Item()->CaptionOptions().Width() > 0) size.cx = FItemViewInfo->Item()->CaptionOptions().Width();
+  return size;
+}
+
+unsigned TkwLayoutItemCaptionViewInfo::TextFlags(bool drawing) {
+  static constexpr unsigned kHorizontal[] = {graphics::jmtfAlignLeft, graphics::jmtfAlignRight,
+                                             graphics::jmtfCenterHorizontally};
+  static constexpr unsigned kVertical[] = {graphics::jmtfAlignTop, graphics::jmtfCenterVertically,
+                                           graphics::jmtfAlignBottom};
+  static constexpr unsigned kEllipsis[] = {0, graphics::jmtfPathEllipsis, graphics::jmtfEndEllipsis,
+                                           graphics::jmtfWordEllipsis};
+  const TkwLayoutCaptionOptions& options = FItemViewInfo->Item()->CaptionOptions();
+  unsigned flags = kHorizontal[options.AlignHorz()];
+  if (IsWordWrapInEffect()) flags |= graphics::jmtfWordBreak;
+  if (IsWidthLimitable() && (drawing || IsEllipsisMeasured())) flags |= kEllipsis[options.EllipsisPosition()];
+  if (drawing)
+    flags |= kVertical[options.AlignVert()];
+  else
+    flags = (flags | graphics::jmtfCalcRect) & ~static_cast<unsigned>(graphics::jmtfAlignRight);
+  if (options.ShowAccelChar()) flags |= graphics::jmtfShowPrefix;
+  return flags;
+}
+
+int TkwLayoutItemCaptionViewInfo::CalculateMinWidth() {
+  if (!Visible()) return 0;
+  TkwLayoutCaptionOptions& options = FItemViewInfo->Item()->CaptionOptions();
+  if (!IsWordWrapInEffect() || options.Width() > 0) return Width();
+  if (FMinTextWidth == 0) {
+    graphics::TjmCanvas& canvas = *graphics::jmMeasureCanvas();
+    canvas.Font().Assign(FItemViewInfo->Container().GetDefaultFont());
+    TRect r{0, 0, 1, 1};
+    canvas.TextExtent(options.Text(), r, TextFlags(false) | graphics::jmtfDontBreakChars);
+    FMinTextWidth = layout::Width(r);
+  }
+  return FMinTextWidth + FItemViewInfo->LayoutLookAndFeel().GetDisablingCorrection();
 }
 
 int TkwLayoutItemCaptionViewInfo::CalculateWidth() {
@@ -276,7 +367,8 @@ void TkwLayoutItemCaptionViewInfo::Calculate(const TRect& area) {
 
 void TkwLayoutItemCaptionViewInfo::Reset() {
   FBounds = FTextAreaBounds = TRect{};
-  FOptimalTextSize = {0, 0};
+  FOptimalTextSize = FTextSize = {0, 0};
+  FTextAreaWidth = FMinTextWidth = 0;
 }
 
 // Item base
@@ -374,15 +466,49 @@ TRect TkwCustomLayoutItemViewInfo::ContentBounds() const {
   return Deflate(FBounds, p.left, p.top, p.right, p.bottom);
 }
 
-void TkwCustomLayoutItemViewInfo::Calculate(const TRect& r) {
+void TkwCustomLayoutItemViewInfo::SetOriginalBounds(const TRect& r) {
   FOriginalBounds = r;
   TkwLayoutOffsets& o = FItem->Offsets();
   FBounds = Deflate(r, o.Left(), o.Top(), o.Right(), o.Bottom());
 }
 
+void TkwCustomLayoutItemViewInfo::Calculate(const TRect& r) { SetOriginalBounds(r); }
+
+bool TkwCustomLayoutItemViewInfo::IsWidthBounded() {
+  if (FIsMaxWidth || FItem->SizeOptions().Width() != 0) return true;
+  if (AlignHorz() != ahClient) return false;
+  return FParentViewInfo == nullptr || FParentViewInfo->IsWidthBounded();
+}
+
+bool TkwCustomLayoutItemViewInfo::HeightDependsOnWidth() {
+  return FCaptionViewInfo->Visible() && FCaptionViewInfo->IsWordWrapInEffect();
+}
+
 void TkwCustomLayoutItemViewInfo::Reset() {
   FWidth = FHeight = FMinWidth = FMinHeight = 0;
   FCaptionViewInfo->Reset();
+}
+
+void TkwCustomLayoutItemViewInfo::Place(const TRect& r) {
+  if (!FIsDirty && r == FOriginalBounds) return;
+  // Cleared first: a change found while calculating marks the item for the next round.
+  FIsDirty = false;
+  Calculate(r);
+}
+
+void TkwCustomLayoutItemViewInfo::MarkDirty() {
+  FIsDirty = true;
+  if (FNeedsReset) return;
+  FNeedsReset = true;
+  FContainerViewInfo->AddToReset(this);
+}
+
+void TkwCustomLayoutItemViewInfo::Invalidate(bool subtree) {
+  if (subtree)
+    ForEach([](TkwCustomLayoutItemViewInfo& v) { v.MarkDirty(); });
+  else
+    MarkDirty();
+  for (TkwCustomLayoutItemViewInfo* v = FParentViewInfo; v != nullptr; v = v->FParentViewInfo) v->MarkDirty();
 }
 
 void TkwCustomLayoutItemViewInfo::Print(String& out, int depth) const {
@@ -423,6 +549,10 @@ void TkwLayoutLabeledItemViewInfo::Reset() {
 // Cell items
 
 TkwCaptionLayout TkwLayoutCellItemViewInfo::CaptionLayout() const { return Item()->CaptionOptions().Layout(); }
+
+bool TkwLayoutCellItemViewInfo::IsCaptionAboveOrBelowCell() const {
+  return CaptionLayout() == clTop || CaptionLayout() == clBottom;
+}
 
 int TkwLayoutCellItemViewInfo::DoCalculateWidth(TkwLayoutCalcSizeType type) {
   int w = CellWidth(type);
@@ -665,11 +795,67 @@ void TkwLayoutSeparatorItemViewInfo::Print(String& out, int depth) const {
   out += IsVertical() ? L" vertical\n" : L" horizontal\n";
 }
 
+// Group caption
+
+TkwLayoutGroupCaptionViewInfo::TkwLayoutGroupCaptionViewInfo(TkwLayoutGroupViewInfo* group)
+    : TkwLayoutItemCaptionViewInfo(group), FGroup(group) {}
+
+bool TkwLayoutGroupCaptionViewInfo::Visible() const {
+  return FGroup->HasBorder() && TkwLayoutItemCaptionViewInfo::Visible();
+}
+
+bool TkwLayoutGroupCaptionViewInfo::IsVertical() const {
+  return FGroup->CaptionSide() == sdLeft || FGroup->CaptionSide() == sdRight;
+}
+
+int TkwLayoutGroupCaptionViewInfo::AlongSize() {
+  return TextSize().cx + FGroup->LayoutLookAndFeel().GetDisablingCorrection() +
+         2 * FGroup->LayoutLookAndFeel().GetGroupCaptionContentOffsets();
+}
+
+int TkwLayoutGroupCaptionViewInfo::AcrossSize() {
+  return TextSize().cy + FGroup->LayoutLookAndFeel().GetDisablingCorrection();
+}
+
+int TkwLayoutGroupCaptionViewInfo::CalculateWidth() {
+  if (!Visible()) return 0;
+  return IsVertical() ? AcrossSize() : AlongSize();
+}
+
+int TkwLayoutGroupCaptionViewInfo::CalculateHeight() {
+  if (!Visible()) return 0;
+  return IsVertical() ? AlongSize() : AcrossSize();
+}
+
+// Along its side the caption is placed by its horizontal alignment (upwards on a vertical side:
+// its start is at the bottom), across it centred in the strip.
+void TkwLayoutGroupCaptionViewInfo::Calculate(const TRect& area) {
+  if (!Visible()) {
+    FBounds = FTextAreaBounds = TRect{};
+    return;
+  }
+  TkwCustomLayoutLookAndFeel& lookAndFeel = FGroup->LayoutLookAndFeel();
+  const int content = lookAndFeel.GetGroupCaptionContentOffsets();
+  const int correction = lookAndFeel.GetDisablingCorrection();
+  const int along = LayoutAlignHorz();
+  if (!IsVertical()) {
+    AlignSpan(along, CalculateWidth(), area.left, area.right, FBounds.left, FBounds.right);
+    AlignSpan(ahCenter, CalculateHeight(), area.top, area.bottom, FBounds.top, FBounds.bottom);
+    FTextAreaBounds = Deflate(FBounds, content, 0, content + correction, correction);
+  } else {
+    AlignSpan(ahRight - along, CalculateHeight(), area.top, area.bottom, FBounds.top, FBounds.bottom);
+    AlignSpan(ahCenter, CalculateWidth(), area.left, area.right, FBounds.left, FBounds.right);
+    FTextAreaBounds = Deflate(FBounds, 0, content, correction, content + correction);
+  }
+}
+
 // Groups
 
 TkwLayoutGroupViewInfo::TkwLayoutGroupViewInfo(TkwCustomLayoutGroup* group, TkwLayoutContainerViewInfo* container,
                                                TkwLayoutGroupViewInfo* parent)
     : TkwCustomLayoutItemViewInfo(group, container, parent) {
+  FCaptionViewInfo = std::make_unique<TkwLayoutGroupCaptionViewInfo>(this);
+  FItemViewInfos.reserve(group->VisibleCount());
   for (int i = 0; i < group->VisibleCount(); ++i)
     FItemViewInfos.push_back(group->GetVisibleItem(i)->CreateViewInfo(container, this));
 }
@@ -681,6 +867,7 @@ void TkwLayoutGroupViewInfo::CalculateOffsets() {
   TkwLayoutContainer& container = Container();
   TkwCustomLayoutLookAndFeel& lookAndFeel = LayoutLookAndFeel();
   FItemOffset = Group().UseIndent() ? lookAndFeel.GetItemOffset(container) : 0;
+  FItemsAreaOffsetHorz = FItemsAreaOffsetVert = 0;
   if (IsRootViewInfo()) {
     FItemsAreaOffsetHorz = lookAndFeel.GetRootItemsAreaOffsetHorz(container);
     FItemsAreaOffsetVert = lookAndFeel.GetRootItemsAreaOffsetVert(container);
@@ -688,6 +875,34 @@ void TkwLayoutGroupViewInfo::CalculateOffsets() {
     FItemsAreaOffsetHorz = lookAndFeel.GetItemsAreaOffsetHorz(container);
     FItemsAreaOffsetVert = lookAndFeel.GetItemsAreaOffsetVert(container);
   }
+}
+
+TkwLayoutSide TkwLayoutGroupViewInfo::CaptionSide() const {
+  switch (Group().CaptionOptions().Layout()) {
+    case clLeft:
+      return sdLeft;
+    case clRight:
+      return sdRight;
+    case clBottom:
+      return sdBottom;
+    default:
+      return sdTop;
+  }
+}
+
+int TkwLayoutGroupViewInfo::BorderWidth(TkwLayoutSide side) {
+  if (!HasBorder()) return 0;
+  return LayoutLookAndFeel().GetGroupBorderWidth(Container(), side, HasCaption(), CaptionSide());
+}
+
+int TkwLayoutGroupViewInfo::MinVisibleSize(bool alongCaptionSide) {
+  int size = 0;
+  if (alongCaptionSide && HasCaption()) {
+    auto& caption = static_cast<TkwLayoutGroupCaptionViewInfo&>(*FCaptionViewInfo);
+    size = (caption.IsVertical() ? caption.CalculateHeight() : caption.CalculateWidth()) +
+           2 * LayoutLookAndFeel().GetGroupCaptionOffset(Container());
+  }
+  return size < 6 ? kwGroupMinVisibleSize : size;
 }
 
 int TkwLayoutGroupViewInfo::ItemOffset() {
@@ -728,45 +943,106 @@ int TkwLayoutGroupViewInfo::GetItemsAreaHeight(TkwLayoutCalcSizeType type) {
 
 int TkwLayoutGroupViewInfo::DoCalculateWidth(TkwLayoutCalcSizeType type) {
   TRect p = Padding();
-  int content = 2 * ItemsAreaOffsetHorz() + GetItemsAreaWidth(type) + p.left + p.right;
-  return TkwCustomLayoutItemViewInfo::DoCalculateWidth(type) + std::max(kwGroupMinVisibleSize, content);
+  int content = BorderWidth(sdLeft) + BorderWidth(sdRight) + 2 * ItemsAreaOffsetHorz() + GetItemsAreaWidth(type) +
+                p.left + p.right;
+  const bool captionAcross = CaptionSide() == sdTop || CaptionSide() == sdBottom;
+  return TkwCustomLayoutItemViewInfo::DoCalculateWidth(type) + std::max(MinVisibleSize(captionAcross), content);
 }
 
 int TkwLayoutGroupViewInfo::DoCalculateHeight(TkwLayoutCalcSizeType type) {
   TRect p = Padding();
-  int content = 2 * ItemsAreaOffsetVert() + GetItemsAreaHeight(type) + p.top + p.bottom;
-  return TkwCustomLayoutItemViewInfo::DoCalculateHeight(type) + std::max(kwGroupMinVisibleSize, content);
+  int content = BorderWidth(sdTop) + BorderWidth(sdBottom) + 2 * ItemsAreaOffsetVert() + GetItemsAreaHeight(type) +
+                p.top + p.bottom;
+  const bool captionUpright = CaptionSide() == sdLeft || CaptionSide() == sdRight;
+  return TkwCustomLayoutItemViewInfo::DoCalculateHeight(type) + std::max(MinVisibleSize(captionUpright), content);
+}
+
+// The caption takes a strip of its side as high (or, on a vertical side, as wide) as itself,
+// kept the caption offset away from the frame's corners.
+void TkwLayoutGroupViewInfo::CalculateCaption() {
+  FCaptionAreaBounds = TRect{};
+  if (HasCaption()) {
+    const int offset = LayoutLookAndFeel().GetGroupCaptionOffset(Container());
+    const int width = FCaptionViewInfo->CalculateWidth(), height = FCaptionViewInfo->CalculateHeight();
+    FCaptionAreaBounds = FBounds;
+    switch (CaptionSide()) {
+      case sdTop:
+        FCaptionAreaBounds = {FBounds.left + offset, FBounds.top, FBounds.right - offset, FBounds.top + height};
+        break;
+      case sdBottom:
+        FCaptionAreaBounds = {FBounds.left + offset, FBounds.bottom - height, FBounds.right - offset, FBounds.bottom};
+        break;
+      case sdLeft:
+        FCaptionAreaBounds = {FBounds.left, FBounds.top + offset, FBounds.left + width, FBounds.bottom - offset};
+        break;
+      case sdRight:
+        FCaptionAreaBounds = {FBounds.right - width, FBounds.top + offset, FBounds.right, FBounds.bottom - offset};
+        break;
+    }
+  }
+  FCaptionViewInfo->Calculate(FCaptionAreaBounds);
 }
 
 void TkwLayoutGroupViewInfo::Calculate(const TRect& r) {
   TkwCustomLayoutItemViewInfo::Calculate(r);
+  FFrameBounds = HasBorder() ? LayoutLookAndFeel().GetGroupFrameBounds(Container(), FBounds, HasCaption(), CaptionSide())
+                             : TRect{};
+  CalculateCaption();
+  FClientAreaBounds =
+      Deflate(FBounds, BorderWidth(sdLeft), BorderWidth(sdTop), BorderWidth(sdRight), BorderWidth(sdBottom));
   const TRect p = Padding();
-  FItemsAreaBounds = Deflate(FBounds, ItemsAreaOffsetHorz() + p.left, ItemsAreaOffsetVert() + p.top,
+  FItemsAreaBounds = Deflate(FClientAreaBounds, ItemsAreaOffsetHorz() + p.left, ItemsAreaOffsetVert() + p.top,
                              ItemsAreaOffsetHorz() + p.right, ItemsAreaOffsetVert() + p.bottom);
 
+  // Widths before heights across a horizontal group: a child whose height follows its width is
+  // given its width first (its previous one while the widths are shared out, then its share),
+  // and its height is asked after that.
   const TkwLayoutAxis axis{IsHorizontal()};
   std::vector<TItemInfo> infos(FItemViewInfos.size());
   for (std::size_t i = 0; i < infos.size(); ++i) {
     TkwCustomLayoutItemViewInfo& child = *FItemViewInfos[i];
     TItemInfo& info = infos[i];
     info.ViewInfo = &child;
+    info.PrevBounds = child.OriginalBounds();
+    info.WidthDependent = child.HeightDependsOnWidth();
+    if (axis.Horizontal && info.WidthDependent) {
+      child.Reset();
+      child.SetOriginalBounds(child.Item()->SizeOptions().Width() != 0
+                                  ? TRect{}
+                                  : TRect{info.PrevBounds.left, 0, info.PrevBounds.right, 0});
+    }
     info.MajorAlign = axis.MajorAlign(child);
     info.MinorAlign = axis.MinorAlign(child);
     info.MinMajorSize = axis.MajorMin(child);
     info.MaxMajorSize = axis.MajorMax(child);
     info.SufficientMajorSize = axis.MajorSufficient(child);
   }
-  const TRect& a = FItemsAreaBounds;
+  const TRect a = FItemsAreaBounds;
   DistributeMajor(infos, axis.Horizontal ? a.left : a.top, axis.Horizontal ? a.right : a.bottom, ItemOffset());
-  // Across sizes are asked only now: a child may measure its height from its final width.
-  for (auto& info : infos) info.OriginalMinorSize = axis.MinorUsual(*info.ViewInfo);
+  for (auto& info : infos) {
+    if (axis.Horizontal && info.WidthDependent) {
+      info.ViewInfo->SetOriginalBounds({info.NearMajor, 0, info.FarMajor, 0});
+      info.ViewInfo->Reset();
+    }
+    info.OriginalMinorSize = axis.MinorUsual(*info.ViewInfo);
+  }
   PlaceMinor(infos, axis.Horizontal ? a.top : a.left, axis.Horizontal ? a.bottom : a.right);
-  for (const auto& info : infos) info.ViewInfo->Calculate(axis.ToRect(info));
+  for (const auto& info : infos) {
+    const TRect bounds = axis.ToRect(info);
+    info.ViewInfo->Place(bounds);
+    // Its height was measured at another width: the next round measures it again, and the
+    // groups above it take the new height.
+    if (info.WidthDependent && layout::Width(bounds) != layout::Width(info.PrevBounds)) {
+      info.ViewInfo->Invalidate(false);
+      ContainerViewInfo()->RequestRecalculation();
+    }
+  }
 }
 
 void TkwLayoutGroupViewInfo::Reset() {
   TkwCustomLayoutItemViewInfo::Reset();
-  FItemsAreaBounds = TRect{};
+  FOffsetsCalculated = false;
+  FCaptionAreaBounds = FClientAreaBounds = FItemsAreaBounds = FFrameBounds = TRect{};
 }
 
 void TkwLayoutGroupViewInfo::ForEach(const std::function<void(TkwCustomLayoutItemViewInfo&)>& action) {
@@ -787,25 +1063,47 @@ void TkwLayoutContainerViewInfo::Calculate(bool recreate) {
   TkwCustomLayoutGroup* root = FContainer->Root();
   if (recreate || !FRootViewInfo) {
     FIsValid = false;
+    FNeedReset.clear();
     FRootViewInfo.reset();
     FItemViewInfos.clear();
     root->BuildVisibleItemsList(true);
     FRootViewInfo = std::make_unique<TkwLayoutRootViewInfo>(root, this, nullptr);
   }
-  FRootViewInfo->ForEach([](TkwCustomLayoutItemViewInfo& v) { v.Reset(); });
-  const TSize client = FContainer->ClientSize();
-  const int width = FRootViewInfo->AlignHorz() != ahClient ? FRootViewInfo->UsualWidth()
-                                                           : std::max<int>(client.cx, FRootViewInfo->MinWidth());
-  const int height = FRootViewInfo->AlignVert() != avClient ? FRootViewInfo->UsualHeight()
-                                                            : std::max<int>(client.cy, FRootViewInfo->MinHeight());
-  FContentBounds = {0, 0, width, height};
-  FRootViewInfo->Calculate(FContentBounds);
+  // Another round follows while one changed what an earlier answer depended on; a layout that
+  // keeps changing (captions wrapping back and forth) stops after a few.
+  constexpr int kMaxRounds = 8;
+  int round = 0;
+  do {
+    FNeedRecalculate = false;
+    ResetChanged();
+    const TSize client = FContainer->ClientSize();
+    const int width = FRootViewInfo->AlignHorz() != ahClient ? FRootViewInfo->UsualWidth()
+                                                             : std::max<int>(client.cx, FRootViewInfo->MinWidth());
+    const int height = FRootViewInfo->AlignVert() != avClient ? FRootViewInfo->UsualHeight()
+                                                              : std::max<int>(client.cy, FRootViewInfo->MinHeight());
+    FContentBounds = {0, 0, width, height};
+    FRootViewInfo->Place(FContentBounds);
+  } while (FNeedRecalculate && ++round < kMaxRounds);
   FIsValid = true;
 }
 
+void TkwLayoutContainerViewInfo::ResetChanged() {
+  for (TkwCustomLayoutItemViewInfo* viewInfo : FNeedReset) {
+    viewInfo->FNeedsReset = false;
+    viewInfo->Reset();
+  }
+  FNeedReset.clear();
+}
+
+// Sorted once after the view infos were created, then searched.
 TkwCustomLayoutItemViewInfo* TkwLayoutContainerViewInfo::FindItemViewInfo(const TkwCustomLayoutItem* item) const {
-  auto it = FItemViewInfos.find(item);
-  return it == FItemViewInfos.end() ? nullptr : it->second;
+  if (!FItemViewInfosSorted) {
+    std::sort(FItemViewInfos.begin(), FItemViewInfos.end());
+    FItemViewInfosSorted = true;
+  }
+  auto it = std::lower_bound(FItemViewInfos.begin(), FItemViewInfos.end(), item,
+                             [](const auto& entry, const TkwCustomLayoutItem* key) { return entry.first < key; });
+  return it == FItemViewInfos.end() || it->first != item ? nullptr : it->second;
 }
 
 void TkwLayoutContainerViewInfo::Print(String& out) const {

@@ -17,27 +17,52 @@ class TkwLayoutItemCaptionViewInfo {
 
   bool IsTextVisible() const;
   // Shown when the options say so and there is text to show.
-  bool Visible() const;
+  virtual bool Visible() const;
+  // The text's size at the width it has: measured again when that width changes.
   TSize TextSize();
-  int CalculateWidth();
-  int CalculateHeight();
-  int CalculateMinWidth() { return Visible() ? Width() : 0; }
+  // The text's size without a limit of width (several lines only at its own line breaks).
+  TSize OptimalTextSize();
+  // The text breaks into lines: it asks for word wrap and its width is limited (the item's width
+  // is bounded, or the caption lies above or below its cell), or the caption has a fixed width
+  // and no ellipsis.
+  bool IsWordWrapInEffect();
+  // The canvas text flags the caption is measured or drawn with.
+  unsigned TextFlags(bool drawing);
+  virtual int CalculateWidth();
+  virtual int CalculateHeight();
+  // Its width; a caption that wraps because its item's width is bounded may narrow down to its
+  // longest word, so that its item can be narrowed at all.
+  int CalculateMinWidth();
   // The explicit caption width when set, else the bounds' size when positive, else calculated.
   int Width();
   int Height();
   virtual TkwLayoutAlignHorz LayoutAlignHorz() const;
   virtual TkwLayoutAlignVert LayoutAlignVert() const;
 
-  void Calculate(const TRect& area);
+  virtual void Calculate(const TRect& area);
   void Reset();
   const TRect& Bounds() const { return FBounds; }
   const TRect& TextAreaBounds() const { return FTextAreaBounds; }
 
- private:
+ protected:
+  // Labeled kinds may wrap or shorten their text; separators and groups keep it whole.
+  virtual bool IsWidthLimitable() const { return true; }
+
   TkwCustomLayoutItemViewInfo* FItemViewInfo;
   TRect FBounds{};
   TRect FTextAreaBounds{};
+
+ private:
+  bool IsFixedWidth();
+  bool IsWidthLimited();
+  bool IsEllipsisMeasured();
+  int AvailableTextWidth();
+
   TSize FOptimalTextSize{0, 0};
+  int FMinTextWidth = 0;
+  // The size measured at FTextAreaWidth (0: not measured).
+  TSize FTextSize{0, 0};
+  int FTextAreaWidth = 0;
 };
 
 class TkwCustomLayoutItemViewInfo {
@@ -66,6 +91,14 @@ class TkwCustomLayoutItemViewInfo {
   int MaxHeight() const;
   int SufficientWidth();
   int SufficientHeight();
+  // The usual width was cut to the size options' maximum.
+  bool IsMaxWidth() const { return FIsMaxWidth; }
+  // The item gets a width it does not choose: a fixed or reached maximum width, or stretched
+  // across a parent whose width is bounded (the root: by the host).
+  bool IsWidthBounded();
+  // A word-wrapped caption: the height follows the width the item is given.
+  bool HeightDependsOnWidth();
+  virtual bool IsCaptionAboveOrBelowCell() const { return false; }
 
   // The rectangle given by the parent, and that rectangle less the item's offsets.
   const TRect& OriginalBounds() const { return FOriginalBounds; }
@@ -74,8 +107,17 @@ class TkwCustomLayoutItemViewInfo {
   TRect ContentBounds() const;
 
   virtual void Calculate(const TRect& r);
+  // The rectangle given, before the content is calculated (a horizontal group gives its
+  // word-wrapped children their widths before it asks their heights).
+  void SetOriginalBounds(const TRect& r);
+  // Calculates at r unless nothing changed since the last calculation at r: a subtree untouched
+  // by the changes keeps its rectangles.
+  void Place(const TRect& r);
   // Clears the caches of one pass.
   virtual void Reset();
+  // A change reached the item (and, when asked, every item below it): its caches and those of
+  // its ancestors are cleared before the next pass, which calculates them again.
+  void Invalidate(bool subtree);
   // Every view info of the subtree, this one first.
   virtual void ForEach(const std::function<void(TkwCustomLayoutItemViewInfo&)>& action) { action(*this); }
   virtual void Print(String& out, int depth) const;
@@ -98,6 +140,11 @@ class TkwCustomLayoutItemViewInfo {
   TkwLayoutContainerViewInfo* FContainerViewInfo;
   TkwLayoutGroupViewInfo* FParentViewInfo;
   TkwCustomLayoutLookAndFeel* FLayoutLookAndFeel;
+  friend class TkwLayoutContainerViewInfo;
+  void MarkDirty();
+  // A new view info has nothing cached and is calculated by the next pass.
+  bool FIsDirty = true;
+  bool FNeedsReset = false;
   bool FIsMaxWidth = false;
   int FWidth = 0, FHeight = 0, FMinWidth = 0, FMinHeight = 0;
 };
@@ -124,6 +171,7 @@ class TkwLayoutCellItemViewInfo : public TkwLayoutLabeledItemViewInfo {
   const TRect& CellAreaBounds() const { return FCellAreaBounds; }
   // Where the cell itself lies inside its area, by its layout alignment.
   const TRect& CellBounds() const { return FCellBounds; }
+  bool IsCaptionAboveOrBelowCell() const override;
   void Calculate(const TRect& r) override;
   void Reset() override;
 
@@ -189,6 +237,9 @@ class TkwLayoutSeparatorItemCaptionViewInfo : public TkwLayoutItemCaptionViewInf
   TkwLayoutAlignHorz LayoutAlignHorz() const override;
   TkwLayoutAlignVert LayoutAlignVert() const override;
 
+ protected:
+  bool IsWidthLimitable() const override { return false; }
+
  private:
   TkwLayoutSeparatorItemViewInfo* FSeparator;
 };
@@ -211,6 +262,30 @@ class TkwLayoutSeparatorItemViewInfo : public TkwLayoutLabeledItemViewInfo {
   TRect FSeparatorBounds{};
 };
 
+class TkwLayoutGroupViewInfo;
+
+// A group's caption sits on its frame, shown only with the border. Its size keeps a gap free of
+// the frame line before and after the text; on the left or right side it is turned to read
+// upwards, so its width and height are those of the text exchanged.
+class TkwLayoutGroupCaptionViewInfo : public TkwLayoutItemCaptionViewInfo {
+ public:
+  explicit TkwLayoutGroupCaptionViewInfo(TkwLayoutGroupViewInfo* group);
+  bool Visible() const override;
+  bool IsVertical() const;
+  int CalculateWidth() override;
+  int CalculateHeight() override;
+  void Calculate(const TRect& area) override;
+
+ protected:
+  bool IsWidthLimitable() const override { return false; }
+
+ private:
+  // Along the side, across it.
+  int AlongSize();
+  int AcrossSize();
+  TkwLayoutGroupViewInfo* FGroup;
+};
+
 class TkwLayoutGroupViewInfo : public TkwCustomLayoutItemViewInfo {
  public:
   TkwLayoutGroupViewInfo(TkwCustomLayoutGroup* group, TkwLayoutContainerViewInfo* container,
@@ -223,6 +298,15 @@ class TkwLayoutGroupViewInfo : public TkwCustomLayoutItemViewInfo {
   int ItemsAreaOffsetHorz();
   int ItemsAreaOffsetVert();
   const TRect& ItemsAreaBounds() const { return FItemsAreaBounds; }
+  // Bounds less the border widths: what the children are painted within.
+  const TRect& ClientAreaBounds() const { return FClientAreaBounds; }
+  const TRect& FrameBounds() const { return FFrameBounds; }
+  const TRect& CaptionAreaBounds() const { return FCaptionAreaBounds; }
+  // A frame is drawn around a group that shows its border; its caption only then.
+  bool HasBorder() const { return Group().ShowBorder(); }
+  bool HasCaption() const { return FCaptionViewInfo->Visible(); }
+  TkwLayoutSide CaptionSide() const;
+  int BorderWidth(TkwLayoutSide side);
 
   // The children's summed or largest sizes inside the items area.
   int GetItemsAreaWidth(TkwLayoutCalcSizeType type);
@@ -242,6 +326,10 @@ class TkwLayoutGroupViewInfo : public TkwCustomLayoutItemViewInfo {
  private:
   bool IsHorizontal() const { return Group().LayoutDirection() == ldHorizontal; }
   void CalculateOffsets();
+  // The caption's minimum along its side with its offsets from the frame's corners; below 6
+  // pixels 5.
+  int MinVisibleSize(bool alongCaptionSide);
+  void CalculateCaption();
   int MajorItemsAreaSize(TkwLayoutCalcSizeType type);
   int MinorItemsAreaSize(TkwLayoutCalcSizeType type);
 
@@ -250,7 +338,10 @@ class TkwLayoutGroupViewInfo : public TkwCustomLayoutItemViewInfo {
   int FItemOffset = 0;
   int FItemsAreaOffsetHorz = 0;
   int FItemsAreaOffsetVert = 0;
+  TRect FCaptionAreaBounds{};
+  TRect FClientAreaBounds{};
   TRect FItemsAreaBounds{};
+  TRect FFrameBounds{};
 };
 
 class TkwLayoutRootViewInfo : public TkwLayoutGroupViewInfo {
@@ -270,18 +361,35 @@ class TkwLayoutContainerViewInfo {
   void Calculate(bool recreate);
   TkwLayoutGroupViewInfo* RootViewInfo() const { return FRootViewInfo.get(); }
   TkwCustomLayoutItemViewInfo* FindItemViewInfo(const TkwCustomLayoutItem* item) const;
-  void Register(TkwCustomLayoutItemViewInfo* viewInfo) { FItemViewInfos[viewInfo->Item()] = viewInfo; }
+  void Register(TkwCustomLayoutItemViewInfo* viewInfo) {
+    FItemViewInfos.emplace_back(viewInfo->Item(), viewInfo);
+    FItemViewInfosSorted = false;
+    ++FCreatedCount;
+  }
+  // How many view infos were created so far: a calculation in place creates none.
+  int CreatedCount() const { return FCreatedCount; }
+  // Cleared at the start of the next pass.
+  void AddToReset(TkwCustomLayoutItemViewInfo* viewInfo) { FNeedReset.push_back(viewInfo); }
+  // The pass is repeated once it ends.
+  void RequestRecalculation() { FNeedRecalculate = true; }
   const TRect& ContentBounds() const { return FContentBounds; }
   bool IsValid() const { return FIsValid; }
   // Every rectangle, one item a line, for comparing in tests and diagnostics.
   void Print(String& out) const;
 
  private:
+  void ResetChanged();
+
   TkwLayoutContainer* FContainer;
   std::unique_ptr<TkwLayoutGroupViewInfo> FRootViewInfo;
-  std::map<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*> FItemViewInfos;
+  // The dictionary from item to view info: one block, not a node per item.
+  mutable std::vector<std::pair<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*>> FItemViewInfos;
+  mutable bool FItemViewInfosSorted = true;
+  std::vector<TkwCustomLayoutItemViewInfo*> FNeedReset;
   TRect FContentBounds{};
   bool FIsValid = false;
+  bool FNeedRecalculate = false;
+  int FCreatedCount = 0;
 };
 
 }  // namespace layout

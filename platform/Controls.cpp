@@ -3,6 +3,7 @@
 #include "Forms.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace platform {
 
@@ -10,8 +11,10 @@ namespace {
 
 constexpr wchar_t kControlClass[] = L"TPlatformControl";
 
+// Searched from the end: components are mostly freed in the reverse order of their creation, so
+// freeing an owner with n components costs n, not n squared. A list holds an item once.
 void EraseFrom(std::vector<TComponent*>& list, TComponent* item) {
-  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+  if (auto it = std::find(list.rbegin(), list.rend(), item); it != list.rend()) list.erase(std::next(it).base());
 }
 
 // Registers the class once; returns the window procedure of the system class it extends, if any.

@@ -3,7 +3,8 @@
 # run alternately under the same Wine: the least copy any extractor must do (refcopy: the same
 # byte ranges of the same package, 1 MiB ReadFile/WriteFile loop, then deleted) and the least
 # program with a window (barewindow). Prints medians and ratios, and the stub's peak working set
-# for a small and a large payload; asserts nothing. BENCH_RUNS sets the number of runs (5).
+# for a small and a large payload; and what the layout calculation costs at 1,000 and 10,000
+# items. Asserts nothing. BENCH_RUNS sets the number of runs (5).
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 cd "$SFX_ROOT"
@@ -15,6 +16,9 @@ wine_prefix_ready
 xvfb_start
 trap 'wineserver_stop; xvfb_stop; rm -rf "$work"' EXIT
 wineserver_start
+
+# The layout calculation at 1,000 and 10,000 items: times and the ratio of the two sizes.
+$WINE build/win64/bench/layoutcost.exe | tr -d '\r'
 
 # About 1 GiB in three entries; one tiny file with nothing to start.
 for i in 1 2 3; do head -c $((341 << 20)) /dev/urandom > "$work/in/part$i.dat"; done

@@ -12,6 +12,7 @@ class AlignmentTest : public ::testing::Test {
   AlignmentTest() {
     UseCaptionFont(container.GetDefaultFont());
     root = platform::Create<TkwLayoutGroup>(form);
+    root->SetShowBorder(false);
     container.SetRoot(root);
   }
   ~AlignmentTest() override { platform::Free(form); }

@@ -37,15 +37,15 @@ TEST_F(ContainerLifetimeTest, SurplusBracketClosesAreIgnored) {
     c.close(container);
     c.close(container);
     EXPECT_FALSE(container.IsUpdateLocked()) << c.name;
-    const int before = container.Calculations;
+    const int before = container.Settled();
     label->SetCaption(platform::String(L"after ") + c.name);
-    EXPECT_EQ(container.Calculations, before + 1) << c.name;
+    EXPECT_EQ(container.Settled(), before + 1) << c.name;
 
     container.BeginUpdate();
     label->SetCaption(L"inside");
-    EXPECT_EQ(container.Calculations, before + 1) << c.name;
+    EXPECT_EQ(container.Settled(), before + 1) << c.name;
     container.EndUpdate();
-    EXPECT_EQ(container.Calculations, before + 2) << c.name;
+    EXPECT_EQ(container.Settled(), before + 2) << c.name;
   }
 }
 
@@ -59,13 +59,13 @@ TEST_F(ContainerLifetimeTest, FreedLookAndFeelFallsBackToTheDefault) {
   label->SetLayoutLookAndFeel(ownOfItem.get());
   ASSERT_EQ(label->GetLayoutLookAndFeel(), ownOfItem.get());
 
-  int before = container.Calculations;
+  int before = container.Settled();
   ownOfItem.reset();
   EXPECT_EQ(label->LayoutLookAndFeel(), nullptr);
   EXPECT_EQ(label->GetLayoutLookAndFeel(), container.GetLayoutLookAndFeel());
-  EXPECT_EQ(container.Calculations, before + 1);
+  EXPECT_EQ(container.Settled(), before + 1);
 
-  before = container.Calculations;
+  before = container.Settled();
   ownOfContainer.reset();
   EXPECT_EQ(container.LayoutLookAndFeel(), nullptr);
   EXPECT_EQ(container.GetLayoutLookAndFeel(), defaultInstance);
@@ -75,7 +75,7 @@ TEST_F(ContainerLifetimeTest, FreedLookAndFeelFallsBackToTheDefault) {
   EXPECT_EQ(&label->ViewInfo()->LayoutLookAndFeel(), defaultInstance);
 
   // The fallback reaches the container: its changes are heard.
-  before = container.Calculations;
+  before = container.Settled();
   defaultInstance->SetGroupColor(platform::clWindow);
   defaultInstance->SetGroupColor(platform::clDefault);
   EXPECT_EQ(container.Calculations, before + 2);

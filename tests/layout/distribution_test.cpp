@@ -20,6 +20,7 @@ class DistributionTest : public ::testing::Test {
     container.SetLayoutLookAndFeel(&lookAndFeel);
     container.SetClientSize({100, 200});
     root = platform::Create<TkwLayoutGroup>(form);
+    root->SetShowBorder(false);
     root->SetAlignHorz(ahClient);
     root->SetAlignVert(avClient);
     container.SetRoot(root);
@@ -129,7 +130,7 @@ TEST_F(DistributionTest, ClientRootGrowsWithTheHostButNotBelowItsMinimum) {
 TEST_F(DistributionTest, UpdateBracketsCalculateOnceAtTheOutermostEnd) {
   auto* item = platform::Create<TkwLayoutItem>(form);
   item->SetParent(root);
-  const int before = container.Calculations;
+  const int before = container.Settled();
 
   container.BeginUpdate();
   container.BeginUpdate();
@@ -144,19 +145,21 @@ TEST_F(DistributionTest, UpdateBracketsCalculateOnceAtTheOutermostEnd) {
   item->ControlOptions().SetOriginalWidth(30);
   item->ControlOptions().SetOriginalHeight(20);
   container.EndUpdate();
-  EXPECT_EQ(container.Calculations, before);
+  EXPECT_EQ(container.Settled(), before);
   container.EndUpdate();
-  EXPECT_EQ(container.Calculations, before + 1);
+  EXPECT_EQ(container.Settled(), before + 1);
 
+  // A cancelled bracket calculates nothing itself; its changes wait for the next reader.
   container.BeginUpdate();
   item->SetAlignHorz(ahRight);
   container.CancelUpdate();
   EXPECT_EQ(container.Calculations, before + 1);
+  EXPECT_EQ(container.Settled(), before + 2);
 
   item->SetAlignHorz(ahRight);  // unchanged: no calculation
-  EXPECT_EQ(container.Calculations, before + 1);
+  EXPECT_EQ(container.Settled(), before + 2);
   item->SetAlignHorz(ahCenter);
-  EXPECT_EQ(container.Calculations, before + 2);
+  EXPECT_EQ(container.Settled(), before + 3);
 }
 
 TEST_F(DistributionTest, HiddenGroupHasNoMarginAndTakesNoPartWhenEmpty) {

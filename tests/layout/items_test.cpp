@@ -35,6 +35,7 @@ class ItemsTest : public ::testing::Test {
   ItemsTest() {
     UseCaptionFont(container.GetDefaultFont());
     root = platform::Create<TkwLayoutGroup>(form);
+    root->SetShowBorder(false);
     container.SetRoot(root);
   }
   ~ItemsTest() override { platform::Free(form); }
@@ -104,6 +105,7 @@ TEST_F(ItemsTest, SeparatorOrientationFollowsItsGroup) {
   // A caption shown at the left keeps the line a pixel away from it.
   across->SetCaption(L"Details");
   across->SetShowCaption(true);
+  acrossView = static_cast<TkwLayoutSeparatorItemViewInfo*>(across->ViewInfo());
   const TRect& caption = acrossView->CaptionViewInfo()->Bounds();
   EXPECT_EQ(acrossView->SeparatorBounds().left, caption.right + 1);
   EXPECT_EQ(acrossView->SeparatorBounds().right, acrossView->Bounds().right);

@@ -31,7 +31,9 @@ TEST_F(LayoutControlTest, ACaptionWiderThanTheLogoWidensControlAndParentAndShrin
   EXPECT_EQ(WindowRectInParent(*bar_), (TRect{12, 158, right, 181}));
   EXPECT_EQ(WindowRectInParent(*cancel_), (TRect{right - 100, 201, right, 226}));
 
+  // Nobody reads the layout here: the window follows once the control's posted request arrives.
   fileLine_->SetCaption(L"Extracting");
+  PumpMessages();
   EXPECT_EQ(ClientSizeOf(*control_), (TSize{326, 238}));
   EXPECT_EQ(ClientSizeOf(*host_), (TSize{326, 238}));
   EXPECT_EQ(WindowRectInParent(*cancel_), (TRect{214, 201, 314, 226}));
@@ -168,11 +170,11 @@ TEST_F(LayoutControlTest, AnUpdateBracketShowsTheFrozenPicture) {
 TEST_F(LayoutControlTest, ChangeScaleGivesEveryRectangleThreeHalves) {
   control_->ChangeScale(3, 2, true);
   PumpMessages();
-  TkwLayoutControlContainer& container = control_->Container();
-  TkwCustomLayoutLookAndFeel& lookAndFeel = *container.GetLayoutLookAndFeel();
-  const int margin = lookAndFeel.GetRootItemsAreaOffsetHorz(container);
-  const int gap = lookAndFeel.GetItemOffset(container);
-  const int line = TkwLayoutTextMetrics::Instance().Get(control_->Font()).tmHeight + 1;
+  // Margin 20, item gap 11 and caption lines 25 by the dialog-unit rule (progress_tree_test.cpp).
+  const TEXTMETRICW metrics = TkwLayoutTextMetrics::Instance().Get(control_->Font());
+  ASSERT_EQ(metrics.tmHeight, 24);
+  ASSERT_EQ(metrics.tmAveCharWidth, 11);
+  const int margin = 20, gap = 11, line = 25;
   const int right = margin + 453;
   struct Case {
     const char* name;

@@ -90,5 +90,42 @@ TEST_F(LayoutPaintingTest, ASeparatorsLineStopsBeforeItsCaption) {
   EXPECT_EQ(dib->Rgb(bounds.right - 2, y), shadow);
 }
 
+// The upper row shown as a bordered group with a caption: 14 + 302 + 14 wide, 21 + 169 + 14 high
+// at 12, 12 (see bordered_group_test.cpp). Its etched frame runs from 7 pixels below its top,
+// through the caption line's middle, and is broken under the caption.
+TEST_F(LayoutPaintingTest, ABorderedGroupsFrameAndCaption) {
+  upperRow_->SetHidden(false);
+  upperRow_->SetShowBorder(true);
+  upperRow_->SetCaption(L"Files");
+  EXPECT_EQ(upperRow_->ViewInfo()->Bounds(), (TRect{12, 12, 342, 216}));
+  const auto& group = static_cast<const TkwLayoutGroupViewInfo&>(*upperRow_->ViewInfo());
+  const TRect frame = group.FrameBounds();
+  const TRect caption = CaptionOf(upperRow_);
+  ASSERT_EQ(frame, (TRect{12, 19, 342, 216}));
+  ASSERT_EQ(caption.left, 22);
+  EXPECT_EQ(BoundsOf(logo_), (TRect{26, 33, 328, 126}));
+
+  const auto dib = Capture(*control_);
+  const std::uint32_t face = DibColor(platform::clBtnFace);
+  const std::uint32_t shadow = DibColor(platform::clBtnShadow);
+  const std::uint32_t highlight = DibColor(platform::clBtnHighlight);
+  const int x = (caption.right + frame.right) / 2, y = (frame.top + frame.bottom) / 2;
+  EXPECT_EQ(dib->Rgb(x, frame.top), shadow);
+  EXPECT_EQ(dib->Rgb(x, frame.top + 1), highlight);
+  EXPECT_EQ(dib->Rgb(x, frame.bottom - 2), shadow);
+  EXPECT_EQ(dib->Rgb(x, frame.bottom - 1), highlight);
+  EXPECT_EQ(dib->Rgb(frame.left, y), shadow);
+  EXPECT_EQ(dib->Rgb(frame.left + 1, y), highlight);
+  EXPECT_EQ(dib->Rgb(frame.right - 2, y), shadow);
+  EXPECT_EQ(dib->Rgb(frame.right - 1, y), highlight);
+  EXPECT_EQ(dib->Rgb(frame.left + 2, y), face);
+  // The line stops at the caption: the frame's corner is drawn, the caption's gap is free.
+  EXPECT_EQ(dib->Rgb(caption.left - 1, frame.top), shadow);
+  EXPECT_EQ(dib->Rgb(caption.left, frame.top), face);
+  EXPECT_EQ(dib->Rgb(caption.right - 1, frame.top), face);
+  EXPECT_EQ(dib->Rgb(caption.right, frame.top), shadow);
+  EXPECT_GT(Count(*dib, caption, DibColor(platform::clBtnText)), 20);
+}
+
 }  // namespace
 }  // namespace layouttest

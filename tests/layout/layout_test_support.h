@@ -16,11 +16,16 @@ using namespace layout;
 class CountingContainer : public TkwLayoutContainer {
  public:
   int Calculations = 0;
+  // The count once the pending calculation, if any, has run (as a reader of sizes would see it).
+  int Settled() {
+    UpdateLayout();
+    return Calculations;
+  }
 
  protected:
-  void CalculateViewInfos() override {
+  void CalculateViewInfos(bool recreate) override {
     ++Calculations;
-    TkwLayoutContainer::CalculateViewInfos();
+    TkwLayoutContainer::CalculateViewInfos(recreate);
   }
 };
 

@@ -25,7 +25,7 @@ inline void PumpMessages() {
   }
 }
 
-// Counts the re-layouts the control posts itself.
+// Counts the re-layouts the control posts itself after a hosted control refused its size.
 class TestLayoutControl : public TkwLayoutControl {
  public:
   using TkwLayoutControl::TkwLayoutControl;
@@ -33,7 +33,7 @@ class TestLayoutControl : public TkwLayoutControl {
 
  protected:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_KWLAYOUTCHANGED) ++PostedLayouts;
+    if (message == WM_KWLAYOUTCHANGED && wParam == 1) ++PostedLayouts;
     return TkwLayoutControl::WndProc(message, wParam, lParam);
   }
 };

@@ -82,7 +82,7 @@ TEST(LayoutLookAndFeelTest, AssigningALookAndFeelToTheContainerSwitchesItsItems)
   EXPECT_EQ(item->GetLayoutLookAndFeel(), &own);
 
   // A changed offset of the container's look-and-feel recalculates.
-  const int before = container.Calculations;
+  const int before = container.Settled();
   own.SetOffset(looItemOffset, 8);
   EXPECT_EQ(container.Calculations, before + 1);
   platform::Free(form);

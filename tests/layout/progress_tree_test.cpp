@@ -76,12 +76,17 @@ TEST_F(ProgressTreeTest, RectanglesAt144DpiScaleByThreeHalves) {
   container.ChangeScale(3, 2);
   container.EndUpdate();
 
-  const int gap = LookAndFeel().GetItemOffset(container);
-  const int margin = LookAndFeel().GetRootItemsAreaOffsetHorz(container);
-  EXPECT_EQ(margin, LookAndFeel().GetRootItemsAreaOffsetVert(container));
-  EXPECT_EQ(gap, TkwCustomLayoutLookAndFeel::DLUToPixels(container.GetDefaultFont(), 4));
-  EXPECT_EQ(margin, TkwCustomLayoutLookAndFeel::DLUToPixels(container.GetDefaultFont(), 7));
-  const int line = TkwLayoutTextMetrics::Instance().Get(container.GetDefaultFont()).tmHeight + 1;
+  // The scaled font has whole-pixel metrics: text height 24, average width 11. By the
+  // dialog-unit rule the item gap (4 DLU) is (MulDiv(4, 11, 4) + MulDiv(4, 24, 8)) div 2 =
+  // (11 + 12) div 2 = 11 and the root's margin (7 DLU) (MulDiv(7, 11, 4) + MulDiv(7, 24, 8)) div 2 =
+  // (19 + 21) div 2 = 20; a caption line is 24 + 1 = 25 high.
+  const TEXTMETRICW metrics = TkwLayoutTextMetrics::Instance().Get(container.GetDefaultFont());
+  ASSERT_EQ(metrics.tmHeight, 24);
+  ASSERT_EQ(metrics.tmAveCharWidth, 11);
+  const int gap = 11, margin = 20, line = 25;
+  EXPECT_EQ(LookAndFeel().GetItemOffset(container), gap);
+  EXPECT_EQ(LookAndFeel().GetRootItemsAreaOffsetHorz(container), margin);
+  EXPECT_EQ(LookAndFeel().GetRootItemsAreaOffsetVert(container), margin);
 
   const int left = margin, right = margin + 453;  // 302 x 3/2
   int top = margin;
@@ -110,9 +115,9 @@ TEST_F(ProgressTreeTest, RectanglesAt144DpiScaleByThreeHalves) {
 // A file name wider than the logo widens the text column and the content; the logo keeps its
 // size, centred in its wider cell, and the Cancel button stays at the right edge.
 TEST_F(ProgressTreeTest, CaptionWiderThanTheLogoWidensTheTextColumn) {
-  const int before = container.Calculations;
+  const int before = container.Settled();
   tree.fileLine->SetCaption(L"Extracting a_file_name_that_is_much_wider_than_the_logo_of_the_window.cab");
-  EXPECT_EQ(container.Calculations, before + 1);
+  EXPECT_EQ(container.Settled(), before + 1);
 
   const int width = tree.fileLine->ViewInfo()->CaptionViewInfo()->Bounds().right - 12;
   ASSERT_GT(width, 302);

@@ -2,6 +2,9 @@
 
 #include "sfx/PayloadFormat.h"
 
+#include <oleacc.h>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -196,7 +199,22 @@ RunResult Workspace::Run(const RunOptions& options) const {
       for (const probe::WindowInfo& child : probe::Children(form)) result.texts.push_back(child.text);
     }
     // The interruption waits for the shown window: its first showing starts the worker.
-    if (form && !interrupted && options.interrupt != RunOptions::Interrupt::kNone && IsWindowVisible(form)) {
+    if (form && !interrupted && options.interrupt == RunOptions::Interrupt::kAccessibleCancel &&
+        IsWindowVisible(form)) {
+      std::vector<probe::AccessibleNode> nodes = probe::ReadAccessible(form);
+      const bool namesAFile = std::any_of(nodes.begin(), nodes.end(), [](const probe::AccessibleNode& n) {
+        return n.name.rfind(L"Extracting ", 0) == 0 && n.name.size() > 11;
+      });
+      if (namesAFile) {
+        interrupted = true;
+        result.accessible = std::move(nodes);
+        long state = 0;
+        if (probe::PressAccessible(form, L"Cancel", &state))
+          result.cancelDisabledAfterPress = (state & STATE_SYSTEM_UNAVAILABLE) != 0;
+      }
+    }
+    if (form && !interrupted && options.interrupt != RunOptions::Interrupt::kNone &&
+        options.interrupt != RunOptions::Interrupt::kAccessibleCancel && IsWindowVisible(form)) {
       interrupted = true;
       if (options.interrupt == RunOptions::Interrupt::kCancelButton) {
         for (const probe::WindowInfo& child : probe::Children(form)) {

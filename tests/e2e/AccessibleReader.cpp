@@ -1,7 +1,5 @@
 #include "AccessibleReader.h"
 
-#include <oleacc.h>
-
 #include <functional>
 
 namespace probe {
@@ -28,18 +26,24 @@ std::wstring Take(BSTR s) {
   return text;
 }
 
+long State(IAccessible* object, long id) {
+  VARIANT v;
+  VariantInit(&v);
+  return object->get_accState(ChildId(id), &v) == S_OK && v.vt == VT_I4 ? v.lVal : 0;
+}
+
+// A value is asked only of progress bars, a state only of buttons: each question is a call.
 AccessibleNode Describe(IAccessible* object, long id) {
   AccessibleNode node;
   const VARIANT child = ChildId(id);
   VARIANT v;
   VariantInit(&v);
   if (object->get_accRole(child, &v) == S_OK && v.vt == VT_I4) node.role = v.lVal;
-  VariantInit(&v);
-  if (object->get_accState(child, &v) == S_OK && v.vt == VT_I4) node.state = v.lVal;
   BSTR s = nullptr;
   if (object->get_accName(child, &s) == S_OK) node.name = Take(s);
   s = nullptr;
-  if (object->get_accValue(child, &s) == S_OK) node.value = Take(s);
+  if (node.role == ROLE_SYSTEM_PROGRESSBAR && object->get_accValue(child, &s) == S_OK) node.value = Take(s);
+  if (node.role == ROLE_SYSTEM_PUSHBUTTON) node.state = State(object, id);
   return node;
 }
 
@@ -74,8 +78,9 @@ BOOL CALLBACK CollectDirectChild(HWND window, LPARAM param) {
   return TRUE;
 }
 
-// The leaves of each direct child window's client object.
-void ForEachLeafOfWindow(HWND window, const std::function<void(IAccessible*, long)>& visit) {
+}  // namespace
+
+AccessibleReading::AccessibleReading(HWND window) {
   EnsureApartment();
   std::pair<HWND, std::vector<HWND>> children{window, {}};
   EnumChildWindows(window, &CollectDirectChild, reinterpret_cast<LPARAM>(&children));
@@ -83,29 +88,24 @@ void ForEachLeafOfWindow(HWND window, const std::function<void(IAccessible*, lon
     IAccessible* object = nullptr;
     if (FAILED(AccessibleObjectFromWindow(child, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&object))))
       continue;
-    ForEachLeaf(object, visit);
+    ForEachLeaf(object, [&](IAccessible* leaf, long id) {
+      nodes_.push_back(Describe(leaf, id));
+      leaf->AddRef();
+      sources_.push_back({leaf, id});
+    });
     object->Release();
   }
 }
 
-}  // namespace
-
-std::vector<AccessibleNode> ReadAccessible(HWND window) {
-  std::vector<AccessibleNode> nodes;
-  ForEachLeafOfWindow(window, [&](IAccessible* object, long id) { nodes.push_back(Describe(object, id)); });
-  return nodes;
+AccessibleReading::~AccessibleReading() {
+  for (const Source& source : sources_) source.object->Release();
 }
 
-bool PressAccessible(HWND window, const std::wstring& name, long* stateAfter) {
-  bool pressed = false;
-  ForEachLeafOfWindow(window, [&](IAccessible* object, long id) {
-    if (pressed) return;
-    const AccessibleNode node = Describe(object, id);
-    if (node.role != ROLE_SYSTEM_PUSHBUTTON || node.name != name) return;
-    pressed = object->accDoDefaultAction(ChildId(id)) == S_OK;
-    if (stateAfter != nullptr) *stateAfter = Describe(object, id).state;
-  });
-  return pressed;
+bool AccessibleReading::DoDefaultAction(std::size_t index, long* stateAfter) {
+  const Source& source = sources_.at(index);
+  const bool done = source.object->accDoDefaultAction(ChildId(source.id)) == S_OK;
+  if (stateAfter != nullptr) *stateAfter = State(source.object, source.id);
+  return done;
 }
 
 }  // namespace probe

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <string>
 #include <vector>
@@ -13,15 +14,33 @@ namespace probe {
 struct AccessibleNode {
   long role = 0;
   std::wstring name;
-  std::wstring value;
-  long state = 0;
+  std::wstring value;  // of progress bars
+  long state = 0;      // of push buttons
 };
 
-// The parts of the window's children in reading order: objects with children are replaced by
-// their children; empty when the window offers none.
-std::vector<AccessibleNode> ReadAccessible(HWND window);
-// Runs the default action of the first push button named `name` inside the window; false when
-// there is none or the action failed. `stateAfter` gets the button's state after the action.
-bool PressAccessible(HWND window, const std::wstring& name, long* stateAfter = nullptr);
+// One reading of a window: the parts of its child windows in reading order, objects with
+// children replaced by their children. It keeps the objects it read, so that a part can be
+// acted on without reading the window again (every question is a call into the other process,
+// slow on a loaded machine).
+class AccessibleReading {
+ public:
+  explicit AccessibleReading(HWND window);
+  ~AccessibleReading();
+  AccessibleReading(const AccessibleReading&) = delete;
+  AccessibleReading& operator=(const AccessibleReading&) = delete;
+
+  const std::vector<AccessibleNode>& Nodes() const { return nodes_; }
+  // Runs the default action of node `index`; false when it failed. `stateAfter` gets the node's
+  // state after the action.
+  bool DoDefaultAction(std::size_t index, long* stateAfter = nullptr);
+
+ private:
+  struct Source {
+    IAccessible* object;
+    long id;
+  };
+  std::vector<AccessibleNode> nodes_;
+  std::vector<Source> sources_;
+};
 
 }  // namespace probe

@@ -2,8 +2,6 @@
 
 #include "sfx/PayloadFormat.h"
 
-#include <oleacc.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -201,15 +199,19 @@ RunResult Workspace::Run(const RunOptions& options) const {
     // The interruption waits for the shown window: its first showing starts the worker.
     if (form && !interrupted && options.interrupt == RunOptions::Interrupt::kAccessibleCancel &&
         IsWindowVisible(form)) {
-      std::vector<probe::AccessibleNode> nodes = probe::ReadAccessible(form);
+      probe::AccessibleReading reading(form);
+      const std::vector<probe::AccessibleNode>& nodes = reading.Nodes();
       const bool namesAFile = std::any_of(nodes.begin(), nodes.end(), [](const probe::AccessibleNode& n) {
         return n.name.rfind(L"Extracting ", 0) == 0 && n.name.size() > 11;
       });
-      if (namesAFile) {
+      const auto cancel = std::find_if(nodes.begin(), nodes.end(), [](const probe::AccessibleNode& n) {
+        return n.role == ROLE_SYSTEM_PUSHBUTTON && n.name == L"Cancel";
+      });
+      if (namesAFile && cancel != nodes.end()) {
         interrupted = true;
-        result.accessible = std::move(nodes);
+        result.accessible = nodes;
         long state = 0;
-        if (probe::PressAccessible(form, L"Cancel", &state))
+        if (reading.DoDefaultAction(static_cast<std::size_t>(cancel - nodes.begin()), &state))
           result.cancelDisabledAfterPress = (state & STATE_SYSTEM_UNAVAILABLE) != 0;
       }
     }

@@ -2,8 +2,6 @@
 #include "E2eHarness.h"
 #include "tests/support/synthetic_package.h"
 
-#include <oleacc.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>

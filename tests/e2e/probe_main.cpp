@@ -6,8 +6,6 @@
 #include "AccessibleReader.h"
 #include "Probe.h"
 
-#include <oleacc.h>
-
 #include <cstdio>
 #include <string>
 
@@ -39,10 +37,14 @@ int wmain(int argc, wchar_t** argv) {
   for (const probe::WindowInfo& child : probe::Children(form))
     Print(L"  " + child.className + L" \"" + child.text + L"\"\n");
   Print(L"a screen reader reads:\n");
-  for (const probe::AccessibleNode& node : probe::ReadAccessible(form)) {
-    wchar_t role[64] = L"";
-    GetRoleTextW(static_cast<DWORD>(node.role), role, 64);
-    Print(L"  " + std::wstring(role) + L" \"" + node.name + L"\"" + (node.value.empty() ? L"" : L" " + node.value) + L"\n");
+  {
+    const probe::AccessibleReading reading(form);
+    for (const probe::AccessibleNode& node : reading.Nodes()) {
+      wchar_t role[64] = L"";
+      GetRoleTextW(static_cast<DWORD>(node.role), role, 64);
+      Print(L"  " + std::wstring(role) + L" \"" + node.name + L"\"" + (node.value.empty() ? L"" : L" " + node.value) +
+            L"\n");
+    }
   }
   Sleep(300);
   if (probe::SaveScreenshot(form, argv[2])) Print(L"screenshot saved\n");

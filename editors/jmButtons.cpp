@@ -1,5 +1,6 @@
 #include "jmButtons.h"
 
+#include "editors/jmEditorsAccessibility.h"
 #include "graphics/jmAccelChars.h"
 #include "lookandfeel/kwThemeManager.h"
 #include "lookandfeel/kwUxTheme.h"
@@ -248,6 +249,8 @@ void TjmCustomButton::ChangeScale(int m, int d, bool isDpiChange) {
   FScaleFactor->Change(m, d);
   TCustomButton::ChangeScale(m, d, isDpiChange);
 }
+
+platform::TAccessibleObject* TjmCustomButton::CreateAccessibleObject() { return new TjmButtonAccessible(*this); }
 
 void TjmCustomButton::CreateParams(platform::TCreateParams& params) {
   TCustomButton::CreateParams(params);

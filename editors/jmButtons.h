@@ -127,6 +127,7 @@ class TjmCustomButton : public platform::TCustomButton,
   void ChangeScale(int m, int d, bool isDpiChange) override;
 
  protected:
+  platform::TAccessibleObject* CreateAccessibleObject() override;
   void CreateParams(platform::TCreateParams& params) override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void MouseDown(platform::TMouseButton button, platform::TPoint p, bool doubleClick) override;

@@ -1,5 +1,6 @@
 #include "jmProgressBar.h"
 
+#include "editors/jmEditorsAccessibility.h"
 #include "lookandfeel/kwThemeManager.h"
 #include "lookandfeel/kwUxTheme.h"
 #include "platform/DateTimeFormat.h"
@@ -318,6 +319,18 @@ TjmCustomProgressBar::~TjmCustomProgressBar() {
 void TjmCustomProgressBar::AfterConstruction() {
   TjmCustomEdit::AfterConstruction();
   SetBounds(Left(), Top(), 121, 21);
+}
+
+platform::TAccessibleObject* TjmCustomProgressBar::CreateAccessibleObject() {
+  return new TjmProgressBarAccessible(*this);
+}
+
+void TjmCustomProgressBar::CalculateViewInfo(bool mouseInside, bool isMouseEvent) {
+  TjmCustomEdit::CalculateViewInfo(mouseInside, isMouseEvent);
+  const platform::String& text = ViewInfo().Text;
+  if (text == FAnnouncedText || !HandleAllocated()) return;
+  FAnnouncedText = text;
+  platform::NotifyAccessibleEvent(EVENT_OBJECT_VALUECHANGE, Handle(), CHILDID_SELF);
 }
 
 std::unique_ptr<TjmCustomEditProperties> TjmCustomProgressBar::CreateProperties() {

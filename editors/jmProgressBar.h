@@ -188,6 +188,10 @@ class TjmCustomProgressBar : public TjmCustomEdit {
   void UnRegisterListener(TjmProgressBarListener* listener);
 
  protected:
+  platform::TAccessibleObject* CreateAccessibleObject() override;
+  // Screen readers hear of every change of the bar's text, as often as it is calculated for
+  // painting and no more.
+  void CalculateViewInfo(bool mouseInside, bool isMouseEvent) override;
   std::unique_ptr<TjmCustomEditProperties> CreateProperties() override;
   std::unique_ptr<TjmCustomEditViewData> CreateViewData() override;
   std::unique_ptr<TjmContainerViewInfo> CreateViewInfo() override;
@@ -205,6 +209,8 @@ class TjmCustomProgressBar : public TjmCustomEdit {
 
   double FEditValue = 0;
   std::vector<TjmProgressBarListener*> FListeners;
+  // The bar text readers were last told of.
+  platform::String FAnnouncedText;
 };
 
 class TjmProgressBar : public TjmCustomProgressBar {

@@ -1,5 +1,7 @@
 #include "layout/kwLayoutControl.h"
 
+#include "layout/kwLayoutAccessibility.h"
+
 #include <vector>
 
 namespace layout {
@@ -289,6 +291,12 @@ bool TkwLayoutControl::IsParentFormCreating() const {
   return false;
 }
 
+void TkwLayoutControl::CreateParams(platform::TCreateParams& params) {
+  controls::TjmControl::CreateParams(params);
+  // The keyboard's tab order runs on into the hosted controls.
+  params.ExStyle |= WS_EX_CONTROLPARENT;
+}
+
 void TkwLayoutControl::CreateWnd() {
   FContainer->BeginUpdate();
   try {
@@ -334,6 +342,29 @@ void TkwLayoutControl::LayoutChanged() {
     FFocusedItem = nullptr;
   AdjustSizeUpwards();
   Invalidate();
+  AnnounceAccessibleChanges();
+}
+
+void TkwLayoutControl::AnnounceAccessibleChanges() {
+  if (!HandleAllocated()) return;
+  std::vector<String> names;
+  for (const TkwLayoutAccessibleChild& child : LayoutAccessibleChildren(*this)) names.push_back(child.Name);
+  if (names.size() != FAnnouncedNames.size()) {
+    if (!FAnnouncedNames.empty()) platform::NotifyAccessibleEvent(EVENT_OBJECT_REORDER, Handle(), CHILDID_SELF);
+  } else {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] != FAnnouncedNames[i])
+        platform::NotifyAccessibleEvent(EVENT_OBJECT_NAMECHANGE, Handle(), static_cast<LONG>(i + 1));
+  }
+  FAnnouncedNames = std::move(names);
+}
+
+platform::TAccessibleObject* TkwLayoutControl::CreateAccessibleObject() {
+  return new TkwLayoutControlAccessible(*this);
+}
+
+String TkwLayoutControl::AccessibleLabelOf(const platform::TControl& child) {
+  return LayoutAccessibleLabelOf(*this, child);
 }
 
 void TkwLayoutControl::AdjustSizeUpwards() {

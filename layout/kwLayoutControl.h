@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace layout {
 
@@ -108,10 +109,15 @@ class TkwLayoutControl : public controls::TjmControl, public controls::IjmLocked
   // end.
   void ChangeScale(int m, int d, bool isDpiChange) override;
 
+  // The caption the layout shows for a hosted control (the bar's "Installation progress").
+  String AccessibleLabelOf(const platform::TControl& child) override;
+
   platform::TBitmap* GetLockedStateImage() override { return FLockedStateImage.get(); }
   platform::TWinControl* GetLockedStateTopmostControl() override { return this; }
 
  protected:
+  platform::TAccessibleObject* CreateAccessibleObject() override;
+  void CreateParams(platform::TCreateParams& params) override;
   void CreateWnd() override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void DoPaint() override;
@@ -124,6 +130,9 @@ class TkwLayoutControl : public controls::TjmControl, public controls::IjmLocked
  private:
   friend class TkwLayoutControlContainer;
   void LayoutChanged();
+  // Tells screen readers which captions changed with the last calculation (the file line), or
+  // that the items changed altogether.
+  void AnnounceAccessibleChanges();
   void AdjustSizeUpwards();
   bool IsParentFormCreating() const;
   void CaptureLockedStateImage();
@@ -133,6 +142,8 @@ class TkwLayoutControl : public controls::TjmControl, public controls::IjmLocked
   std::unique_ptr<graphics::TjmBitmap> FLockedStateImage;
   TkwLayoutAutoContentSizes FLoadedAutoContentSizes = 0;
   const TkwCustomLayoutItem* FFocusedItem = nullptr;
+  // The names readers were last told of, one per accessible child.
+  std::vector<String> FAnnouncedNames;
   bool FRedrawOnResize = true;
   bool FJustLoaded = false;
   bool FIsSizeSet = false;

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include "Accessibility.h"
 #include "Forms.h"
 
 #include <algorithm>
@@ -250,6 +251,10 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
+  if (accessible_ != nullptr) {
+    accessible_->Disconnect();
+    accessible_->Release();
+  }
   for (TControl* child : controls_) child->parent_ = nullptr;
   controls_.clear();
   DestroyHandle();
@@ -521,6 +526,13 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return result;
     }
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(lParam) == OBJID_CLIENT && !(ComponentState() & csDestroying)) {
+        if (accessible_ == nullptr) accessible_ = CreateAccessibleObject();
+        if (accessible_ != nullptr)
+          if (const LRESULT result = AccessibleObjectResult(wParam, accessible_)) return result;
+      }
+      return DefaultHandler(message, wParam, lParam);
     case WM_NCDESTROY: {
       const LRESULT result = DefaultHandler(message, wParam, lParam);
       SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);

@@ -111,6 +111,7 @@ struct TSizeConstraints {
 };
 
 class TWinControl;
+class TAccessibleObject;
 
 // The window's creation parameters; the class is registered under WinClassName on first use.
 struct TCreateParams {
@@ -259,7 +260,14 @@ class TWinControl : public TControl {
   void Update();
   void ChangeScale(int m, int d, bool isDpiChange) override;
 
+  // The name a screen reader gives a child control that shows no text of its own (a bar, a box):
+  // the label the parent shows for it; empty when there is none.
+  virtual String AccessibleLabelOf(const TControl& child) { return {}; }
+
  protected:
+  // The object screen readers read the window through (WM_GETOBJECT for the client area), made
+  // on the first request; null leaves the answer to the system.
+  virtual TAccessibleObject* CreateAccessibleObject() { return nullptr; }
   virtual void CreateParams(TCreateParams& params);
   virtual void CreateWnd();
   void DestroyHandle();
@@ -283,6 +291,8 @@ class TWinControl : public TControl {
   bool tabStop_ = false;
   bool doubleBuffered_ = false;
   bool mouseTracked_ = false;
+  // Owns one reference; readers may hold more and outlive the control.
+  TAccessibleObject* accessible_ = nullptr;
 };
 
 // A windowed control that paints itself on its canvas in Paint.

@@ -321,6 +321,7 @@ void RegisterPlatformFormClasses() {
       .Event<TForm>(L"OnShow", [](TForm& x, const TNotifyEvent& h) { x.OnShow = h; })
       .Event<TForm>(L"OnDestroy", [](TForm& x, const TNotifyEvent& h) { x.OnDestroy = h; });
   RegisterFormClass(L"TCustomButton", L"TWinControl")
+      .Property<TCustomButton>(L"Cancel", [](TCustomButton& x, const TFormValue& v) { x.SetCancel(v.Boolean()); })
       .Event<TCustomButton>(L"OnClick", [](TCustomButton& x, const TNotifyEvent& h) {
         x.OnClick = [h](TCustomButton* sender) { h(sender); };
       });

@@ -2,6 +2,7 @@
 
 #include "DpiEntryPoints.h"
 #include "FormReader.h"
+#include "StdCtrls.h"
 #include "Threads.h"
 #include "UtilWindow.h"
 
@@ -193,6 +194,14 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
       ApplyDpiChange(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
+    case WM_COMMAND:
+      if (DialogCommand(wParam, lParam)) return 0;
+      return TWinControl::WndProc(message, wParam, lParam);
+    case WM_ACTIVATE: {
+      const LRESULT result = TWinControl::WndProc(message, wParam, lParam);
+      if (LOWORD(wParam) != WA_INACTIVE) FocusFirstControl();
+      return result;
+    }
     case WM_ERASEBKGND: {
       const HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
       const TRect r = ClientRect();
@@ -203,6 +212,49 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return TWinControl::WndProc(message, wParam, lParam);
   }
+}
+
+namespace {
+
+TCustomButton* FindCancelButton(TWinControl& parent) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    auto* windowed = dynamic_cast<TWinControl*>(parent.Controls(i));
+    if (windowed == nullptr) continue;
+    if (auto* button = dynamic_cast<TCustomButton*>(windowed); button != nullptr && button->Cancel()) return button;
+    if (TCustomButton* inner = FindCancelButton(*windowed)) return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool TForm::DialogCommand(WPARAM wParam, LPARAM lParam) {
+  const HWND source = reinterpret_cast<HWND>(lParam);
+  // The dialog handling sends a command for the focused control to the top-level window; a
+  // control inside another gets it through its own parent, which hands it to the control.
+  if (source != nullptr) {
+    const HWND parent = GetParent(source);
+    if (parent == Handle() || !IsChild(Handle(), source)) return false;
+    SendMessageW(parent, WM_COMMAND, wParam, lParam);
+    return true;
+  }
+  if (LOWORD(wParam) != IDCANCEL) return false;
+  TCustomButton* button = FindCancelButton(*this);
+  if (button == nullptr || !button->CanFocus()) return false;
+  button->Click();
+  return true;
+}
+
+void TForm::FocusFirstControl() {
+  const HWND focus = GetFocus();
+  if (focus != nullptr && focus != Handle() && IsChild(Handle(), focus)) return;
+  const HWND first = GetNextDlgTabItem(Handle(), nullptr, FALSE);
+  if (first == nullptr) return;
+  ::SetFocus(first);
+  // As the dialog manager does when the focus moves on: a focused push button becomes the one
+  // Enter presses.
+  if (SendMessageW(first, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON)
+    SendMessageW(first, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
 
 // TApplication

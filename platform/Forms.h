@@ -63,6 +63,12 @@ class TForm : public TWinControl {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The dialog keys, which the message loop's dialog handling turns into commands to the form:
+  // Enter on a focused button reaches that button, Escape clicks the Cancel button.
+  bool DialogCommand(WPARAM wParam, LPARAM lParam);
+  // A form that becomes active with nothing inside it focused focuses its first control in tab
+  // order, so the keys reach a control at once.
+  void FocusFirstControl();
   void ApplyDpiChange(int dpi, const RECT& suggested);
   void CenterOnScreen();
   // The frame around the client area for the form's styles: left and top negative.

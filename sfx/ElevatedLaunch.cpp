@@ -1,29 +1,9 @@
 #include "sfx/ElevatedLaunch.h"
 
+#include "platform/ComApartment.h"
 #include "platform/IOUtils.h"
 
-#include <objbase.h>
-
 namespace sfx {
-
-namespace {
-
-// The shell may hand the call to extensions that are COM objects, and asks its callers for an
-// apartment-threaded COM on the calling thread.
-class ComApartment {
- public:
-  ComApartment() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
-  ~ComApartment() {
-    if (initialized_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool initialized_;
-};
-
-}  // namespace
 
 ShellExecuteExFunction ShellExecuteExCall = &ShellExecuteExW;
 
@@ -37,7 +17,9 @@ LaunchOutcome RunElevated(const platform::String& path) {
   info.lpFile = path.c_str();
   info.nShow = SW_SHOWNORMAL;
   LaunchOutcome outcome;
-  const ComApartment com;
+  // The shell may hand the call to extensions that are COM objects, and asks its callers for an
+  // apartment-threaded COM on the calling thread.
+  const platform::TComApartment com;
   if (!ShellExecuteExCall(&info)) {
     const DWORD error = GetLastError();
     if (error == kElevationDeclined) {

@@ -4,6 +4,7 @@
 #include "layout/kwLayoutLookAndFeels.h"
 #include "layout/kwLayoutRegistration.h"
 #include "lookandfeel/LookAndFeelModule.h"
+#include "platform/ComApartment.h"
 #include "platform/Forms.h"
 #include "platform/Modules.h"
 #include "platform/SystemLibrary.h"
@@ -34,6 +35,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // run time comes from System32.
   platform::RestrictDllSearchToSystem32();
   {
+    // Screen readers in other processes reach the window's accessible objects through COM; in
+    // this apartment their calls arrive through the message loop, on the thread that owns the
+    // controls.
+    const platform::TComApartment com;
     platform::TModuleList modules(kModules);
     platform::Application.Initialize();
     try {

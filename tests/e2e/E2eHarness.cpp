@@ -2,6 +2,7 @@
 
 #include "sfx/PayloadFormat.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -196,7 +197,26 @@ RunResult Workspace::Run(const RunOptions& options) const {
       for (const probe::WindowInfo& child : probe::Children(form)) result.texts.push_back(child.text);
     }
     // The interruption waits for the shown window: its first showing starts the worker.
-    if (form && !interrupted && options.interrupt != RunOptions::Interrupt::kNone && IsWindowVisible(form)) {
+    if (form && !interrupted && options.interrupt == RunOptions::Interrupt::kAccessibleCancel &&
+        IsWindowVisible(form)) {
+      probe::AccessibleReading reading(form);
+      const std::vector<probe::AccessibleNode>& nodes = reading.Nodes();
+      const bool namesAFile = std::any_of(nodes.begin(), nodes.end(), [](const probe::AccessibleNode& n) {
+        return n.name.rfind(L"Extracting ", 0) == 0 && n.name.size() > 11;
+      });
+      const auto cancel = std::find_if(nodes.begin(), nodes.end(), [](const probe::AccessibleNode& n) {
+        return n.role == ROLE_SYSTEM_PUSHBUTTON && n.name == L"Cancel";
+      });
+      if (namesAFile && cancel != nodes.end()) {
+        interrupted = true;
+        result.accessible = nodes;
+        long state = 0;
+        if (reading.DoDefaultAction(static_cast<std::size_t>(cancel - nodes.begin()), &state))
+          result.cancelDisabledAfterPress = (state & STATE_SYSTEM_UNAVAILABLE) != 0;
+      }
+    }
+    if (form && !interrupted && options.interrupt != RunOptions::Interrupt::kNone &&
+        options.interrupt != RunOptions::Interrupt::kAccessibleCancel && IsWindowVisible(form)) {
       interrupted = true;
       if (options.interrupt == RunOptions::Interrupt::kCancelButton) {
         for (const probe::WindowInfo& child : probe::Children(form)) {

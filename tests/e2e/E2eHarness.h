@@ -3,6 +3,7 @@
 // the probe, and collects what the test setup program reported.
 #pragma once
 
+#include "AccessibleReader.h"
 #include "Probe.h"
 
 #include <cstdint>
@@ -20,7 +21,9 @@ std::wstring TestToolsDir();     // where testsetup.exe, probe.exe and the plant
 std::wstring StubPath();
 
 struct RunOptions {
-  enum class Interrupt { kNone, kCancelButton, kCloseBox };
+  // kAccessibleCancel reads the window as a screen reader does, once it names a file, and
+  // presses Cancel through its default action.
+  enum class Interrupt { kNone, kCancelButton, kCloseBox, kAccessibleCancel };
   Interrupt interrupt = Interrupt::kNone;    // done as soon as the window shows
   bool dismissErrors = true;                // read and dismiss error boxes
   std::vector<std::wstring> extraEnvironment;  // "NAME=value" entries added for the package
@@ -34,6 +37,7 @@ struct RunResult {
   std::wstring caption;
   std::vector<std::wstring> texts;           // texts of the window's controls when first seen
   bool cancelDisabledAfterPress = false;
+  std::vector<probe::AccessibleNode> accessible;  // what a screen reader read before pressing Cancel
   std::vector<std::wstring> errorBoxes;      // texts of the error boxes shown
   std::vector<std::wstring> errorCaptions;
 };

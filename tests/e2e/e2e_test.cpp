@@ -195,6 +195,43 @@ TEST(EndToEnd, CancelOrTheCloseBoxStopsTheCopyAndStartsNothing) {
   }
 }
 
+// A screen reader in another process: it hears which file is being extracted and how far the bar
+// is, and presses Cancel without the mouse.
+TEST(EndToEnd, AScreenReaderFollowsTheExtractionAndCancelsIt) {
+  Workspace w(L"screen-reader");
+  const auto setup = w.AddTestSetup(L"Setup.exe", 0);
+  ASSERT_EQ(w.Pack({L"--setup", L"Setup.exe", setup[0], setup[1], w.WriteInputOfSize(L"big1.dat", 300u << 20),
+                    w.WriteInputOfSize(L"big2.dat", 300u << 20)}),
+            0);
+  RunOptions options;
+  options.interrupt = RunOptions::Interrupt::kAccessibleCancel;
+  const RunResult r = w.Run(options);
+  ASSERT_FALSE(r.accessible.empty()) << "the window offered nothing a reader can read";
+  const std::wstring names[] = {L"Setup.exe", L"testsetup.ini", L"big1.dat", L"big2.dat"};
+  bool fileLine = false, bar = false, cancel = false;
+  for (const probe::AccessibleNode& node : r.accessible) {
+    if (node.role == ROLE_SYSTEM_STATICTEXT && node.name.rfind(L"Extracting ", 0) == 0)
+      fileLine = std::find(std::begin(names), std::end(names), node.name.substr(11)) != std::end(names);
+    if (node.role == ROLE_SYSTEM_PROGRESSBAR) {
+      EXPECT_EQ(node.name, L"Installation progress");
+      // The bar's own text: digits, a space, "%".
+      const std::size_t digits = node.value.find_first_not_of(L"0123456789");
+      const bool percentage = digits > 0 && digits != std::wstring::npos && node.value.substr(digits) == L" %";
+      EXPECT_TRUE(percentage) << Narrow(node.value);
+      bar = true;
+    }
+    cancel = cancel || (node.role == ROLE_SYSTEM_PUSHBUTTON && node.name == L"Cancel");
+  }
+  EXPECT_TRUE(fileLine) << "\"Extracting \" and a file of the package";
+  EXPECT_TRUE(bar);
+  EXPECT_TRUE(cancel);
+  EXPECT_TRUE(r.cancelDisabledAfterPress) << "the reader sees Cancel unavailable once pressed";
+  EXPECT_TRUE(r.errorBoxes.empty()) << Narrow(FirstError(r));
+  EXPECT_EQ(r.exitCode, 1223u);
+  EXPECT_FALSE(FileExists(w.Report())) << "the setup program must not run";
+  EXPECT_TRUE(w.TempFolders().empty());
+}
+
 TEST(EndToEnd, AFileTheSetupProgramLeavesLockedIsSkipped) {
   Workspace w(L"locked");
   const auto setup = w.AddTestSetup(L"Setup.exe", 5, L"Setup.dat:6000");

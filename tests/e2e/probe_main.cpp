@@ -1,7 +1,9 @@
 // probe: watches a running package for `make demo`.
-//   probe show SCREENSHOT.bmp   waits for the stub's window, prints its caption and controls,
-//                               saves a screenshot, then waits until the window is gone; an
-//                               error box that appears is printed and dismissed.
+//   probe show SCREENSHOT.bmp   waits for the stub's window, prints its caption and controls
+//                               and what a screen reader reads of it, saves a screenshot, then
+//                               waits until the window is gone; an error box that appears is
+//                               printed and dismissed.
+#include "AccessibleReader.h"
 #include "Probe.h"
 
 #include <cstdio>
@@ -34,6 +36,16 @@ int wmain(int argc, wchar_t** argv) {
         std::to_wstring(info.rect.bottom - info.rect.top) + L"\n");
   for (const probe::WindowInfo& child : probe::Children(form))
     Print(L"  " + child.className + L" \"" + child.text + L"\"\n");
+  Print(L"a screen reader reads:\n");
+  {
+    const probe::AccessibleReading reading(form);
+    for (const probe::AccessibleNode& node : reading.Nodes()) {
+      wchar_t role[64] = L"";
+      GetRoleTextW(static_cast<DWORD>(node.role), role, 64);
+      Print(L"  " + std::wstring(role) + L" \"" + node.name + L"\"" + (node.value.empty() ? L"" : L" " + node.value) +
+            L"\n");
+    }
+  }
   Sleep(300);
   if (probe::SaveScreenshot(form, argv[2])) Print(L"screenshot saved\n");
 

@@ -127,8 +127,6 @@ RECT ScreenRectOf(HWND window) {
   return r;
 }
 
-std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
-
 // What the WinEvent hook saw, in order.
 struct Event {
   DWORD event;
@@ -206,7 +204,9 @@ TEST_F(Accessibility, AReaderFindsExactlyTheWindowsItemsInReadingOrder) {
     EXPECT_EQ(nodes[i].role, expected[i].role) << i;
     EXPECT_EQ(nodes[i].name, expected[i].name) << i;
     EXPECT_EQ(nodes[i].value.has_value(), expected[i].value != nullptr) << i;
-    if (expected[i].value != nullptr && nodes[i].value) EXPECT_EQ(*nodes[i].value, expected[i].value) << i;
+    if (expected[i].value != nullptr && nodes[i].value) {
+      EXPECT_EQ(*nodes[i].value, expected[i].value) << i;
+    }
     EXPECT_EQ(nodes[i].state & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE), 0) << i;
   }
   // Where a reader's magnifier or braille cursor goes: the drawn line where the layout put it,

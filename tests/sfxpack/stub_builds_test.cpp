@@ -10,9 +10,9 @@
 namespace {
 
 // What the product, the i686 stub, may weigh: every package carries it.
-// With the whole library drawing the window the stub weighs about 750 KiB; the budget keeps it
-// from growing unnoticed while the size is brought down.
-constexpr std::uintmax_t kI686StubBudget = 800 * 1024;
+// With the whole library drawing the window the stub weighs about 470 KiB; the budget keeps it
+// from growing unnoticed while the size is brought down towards 400 KB.
+constexpr std::uintmax_t kI686StubBudget = 480 * 1024;
 
 TEST(StubBuilds, TheProductStaysWithinItsSizeBudget) {
   const char* stub = SFX_BUILD_ROOT "/win32/sfx.exe";

@@ -5,7 +5,7 @@
 #include "platform/IOUtils.h"
 #include "sfx/untSFX.h"
 #include "sfx/untSfxForm.h"
-#include "tests/support/synthetic_package.h"
+#include "tests/support/installed_package.h"
 
 #include <oleacc.h>
 
@@ -144,17 +144,10 @@ class Accessibility : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     com_.emplace();
-    temp_ = platform::TPath::Combine(platform::TPath::GetTempPath(), platform::NewGuidString());
-    platform::TDirectory::CreateDirectory(temp_);
-    const platform::String package = temp_ + L"\\package.exe";
-    const auto bytes = testing_support::MakePackage({{u"config.txt", "Setup=Setup.exe\r\n"}}, sizeof(void*) == 8);
-    platform::TFileStream(package, platform::fmCreate).WriteBuffer(bytes.data(), bytes.size());
-    sfx::SfxInfo = new sfx::TSfxInfo(package);
+    package_.emplace(std::vector<testing_support::TestEntry>{{u"config.txt", "Setup=Setup.exe\r\n"}});
   }
   static void TearDownTestSuite() {
-    delete sfx::SfxInfo;
-    sfx::SfxInfo = nullptr;
-    platform::TDirectory::Delete(temp_);
+    package_.reset();
     com_.reset();
   }
 
@@ -175,7 +168,7 @@ class Accessibility : public ::testing::Test {
   HWND Cancel() const { return form->btnCancel->Handle(); }
 
   static inline std::optional<platform::TComApartment> com_;
-  static inline platform::String temp_;
+  static inline std::optional<testing_support::TInstalledPackage> package_;
   TfmSfxForm* form = nullptr;
 };
 

@@ -10,13 +10,14 @@
 #include "tests/graphics/dib_surface.h"
 #include "tests/layout/layout_test_support.h"
 #include "tests/lookandfeel/png_file.h"
-#include "tests/support/synthetic_package.h"
+#include "tests/support/installed_package.h"
 
 #include <uxtheme.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -73,17 +74,10 @@ class WindowTest : public ::testing::Test {
  protected:
   // A package whose configuration has no title: the caption stays the resource's.
   static void SetUpTestSuite() {
-    temp_ = platform::TPath::Combine(platform::TPath::GetTempPath(), platform::NewGuidString());
-    platform::TDirectory::CreateDirectory(temp_);
-    const platform::String package = temp_ + L"\\package.exe";
-    const auto bytes = testing_support::MakePackage({{u"config.txt", "Setup=Setup.exe\r\n"}}, sizeof(void*) == 8);
-    platform::TFileStream(package, platform::fmCreate).WriteBuffer(bytes.data(), bytes.size());
-    sfx::SfxInfo = new sfx::TSfxInfo(package);
+    package_.emplace(std::vector<testing_support::TestEntry>{{u"config.txt", "Setup=Setup.exe\r\n"}});
   }
   static void TearDownTestSuite() {
-    delete sfx::SfxInfo;
-    sfx::SfxInfo = nullptr;
-    platform::TDirectory::Delete(temp_);
+    package_.reset();
   }
 
   void SetUp() override {
@@ -118,7 +112,7 @@ class WindowTest : public ::testing::Test {
     return viewInfo->Bounds();
   }
 
-  static inline platform::String temp_;
+  static inline std::optional<testing_support::TInstalledPackage> package_;
   TfmSfxForm* form = nullptr;
   int dpi = 96;
 };

@@ -36,6 +36,10 @@ int wmain(int argc, wchar_t** argv) {
         std::to_wstring(info.rect.bottom - info.rect.top) + L"\n");
   for (const probe::WindowInfo& child : probe::Children(form))
     Print(L"  " + child.className + L" \"" + child.text + L"\"\n");
+  // The picture first: reading the window takes a while, and the window is hidden once the
+  // files are out.
+  Sleep(300);
+  if (probe::SaveScreenshot(form, argv[2])) Print(L"screenshot saved\n");
   Print(L"a screen reader reads:\n");
   {
     const probe::AccessibleReading reading(form);
@@ -46,8 +50,6 @@ int wmain(int argc, wchar_t** argv) {
             L"\n");
     }
   }
-  Sleep(300);
-  if (probe::SaveScreenshot(form, argv[2])) Print(L"screenshot saved\n");
 
   DWORD pid = 0;
   GetWindowThreadProcessId(form, &pid);

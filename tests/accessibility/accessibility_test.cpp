@@ -5,6 +5,7 @@
 #include "platform/IOUtils.h"
 #include "sfx/untSFX.h"
 #include "sfx/untSfxForm.h"
+#include "tests/support/accessible_values.h"
 #include "tests/support/installed_package.h"
 
 #include <oleacc.h>
@@ -18,6 +19,8 @@
 namespace {
 
 using sfx::TfmSfxForm;
+using testing_support::ChildId;
+using testing_support::Take;
 
 void PumpMessages() {
   MSG msg;
@@ -55,19 +58,6 @@ ComPtr<IAccessible> ObjectOf(HWND window) {
   return object;
 }
 
-VARIANT Child(long id) {
-  VARIANT v;
-  v.vt = VT_I4;
-  v.lVal = id;
-  return v;
-}
-
-std::wstring Take(BSTR s) {
-  std::wstring text = s != nullptr ? std::wstring(s, SysStringLen(s)) : std::wstring();
-  SysFreeString(s);
-  return text;
-}
-
 // One node as a reader announces it.
 struct Node {
   long role = 0;
@@ -79,7 +69,7 @@ struct Node {
 
 Node Read(IAccessible* object, long id) {
   Node node;
-  const VARIANT child = Child(id);
+  const VARIANT child = ChildId(id);
   VARIANT v;
   VariantInit(&v);
   EXPECT_EQ(object->get_accRole(child, &v), S_OK);
@@ -243,15 +233,15 @@ TEST_F(Accessibility, TheDefaultActionPressesCancelWhichThenReportsItselfUnavail
   ComPtr<IAccessible> button = ObjectOf(Cancel());
   ASSERT_TRUE(button);
   BSTR action = nullptr;
-  ASSERT_EQ(button->get_accDefaultAction(Child(CHILDID_SELF), &action), S_OK);
+  ASSERT_EQ(button->get_accDefaultAction(ChildId(CHILDID_SELF), &action), S_OK);
   EXPECT_EQ(Take(action), L"Press");
   EXPECT_FALSE(Read(button.get(), CHILDID_SELF).state & STATE_SYSTEM_UNAVAILABLE);
 
-  ASSERT_EQ(button->accDoDefaultAction(Child(CHILDID_SELF)), S_OK);
+  ASSERT_EQ(button->accDoDefaultAction(ChildId(CHILDID_SELF)), S_OK);
   EXPECT_FALSE(form->btnCancel->Enabled()) << "the click handler ran";
   EXPECT_TRUE(Read(button.get(), CHILDID_SELF).state & STATE_SYSTEM_UNAVAILABLE);
-  EXPECT_EQ(button->accDoDefaultAction(Child(CHILDID_SELF)), E_FAIL) << "a disabled button cannot be pressed";
-  EXPECT_EQ(button->accDoDefaultAction(Child(1)), E_INVALIDARG) << "the button has no children";
+  EXPECT_EQ(button->accDoDefaultAction(ChildId(CHILDID_SELF)), E_FAIL) << "a disabled button cannot be pressed";
+  EXPECT_EQ(button->accDoDefaultAction(ChildId(1)), E_INVALIDARG) << "the button has no children";
 }
 
 TEST_F(Accessibility, AReaderThatKeepsAnObjectIsToldTheControlIsGone) {
@@ -262,11 +252,11 @@ TEST_F(Accessibility, AReaderThatKeepsAnObjectIsToldTheControlIsGone) {
   form = nullptr;
   PumpMessages();
   BSTR name = nullptr;
-  EXPECT_EQ(button->get_accName(Child(CHILDID_SELF), &name), CO_E_OBJNOTCONNECTED);
+  EXPECT_EQ(button->get_accName(ChildId(CHILDID_SELF), &name), CO_E_OBJNOTCONNECTED);
   EXPECT_EQ(name, nullptr);
   long count = -1;
   EXPECT_EQ(layout->get_accChildCount(&count), CO_E_OBJNOTCONNECTED);
-  EXPECT_EQ(button->accDoDefaultAction(Child(CHILDID_SELF)), CO_E_OBJNOTCONNECTED);
+  EXPECT_EQ(button->accDoDefaultAction(ChildId(CHILDID_SELF)), CO_E_OBJNOTCONNECTED);
 }
 
 TEST_F(Accessibility, ReadersHearOfTheFileLineAndOfEachNewPercentage) {

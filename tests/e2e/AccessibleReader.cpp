@@ -1,29 +1,21 @@
 #include "AccessibleReader.h"
 
+#include "tests/support/accessible_values.h"
+
 #include <functional>
 
 namespace probe {
 
 namespace {
 
+using testing_support::ChildId;
+using testing_support::Take;
+
 // The calls go out through COM proxies: the calling thread needs an apartment, kept for the rest
 // of the test program.
 void EnsureApartment() {
   static const bool initialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   (void)initialized;
-}
-
-VARIANT ChildId(long id) {
-  VARIANT v;
-  v.vt = VT_I4;
-  v.lVal = id;
-  return v;
-}
-
-std::wstring Take(BSTR s) {
-  std::wstring text = s != nullptr ? std::wstring(s, SysStringLen(s)) : std::wstring();
-  SysFreeString(s);
-  return text;
 }
 
 long State(IAccessible* object, long id) {

@@ -1,5 +1,6 @@
 #include "FormText.h"
 
+#include "Leb128.h"
 #include "Lz77.h"
 
 #include <cctype>
@@ -207,13 +208,7 @@ class Writer {
   std::vector<std::uint8_t> bytes;
 
  private:
-  void Number(std::uint64_t value) {
-    do {
-      const auto low = static_cast<std::uint8_t>(value & 0x7F);
-      value >>= 7;
-      bytes.push_back(value != 0 ? (low | 0x80) : low);
-    } while (value != 0);
-  }
+  void Number(std::uint64_t value) { leb128::Put(bytes, value); }
   void Text(const std::string& text) {
     Number(text.size());
     bytes.insert(bytes.end(), text.begin(), text.end());
@@ -273,13 +268,8 @@ class Reader {
 
   std::uint64_t Number() {
     std::uint64_t value = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      if (pos_ >= size_) Fail();
-      const std::uint8_t byte = data_[pos_++];
-      value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-      if (!(byte & 0x80)) return value;
-    }
-    Fail();
+    if (!leb128::Get(data_, size_, pos_, value)) Fail();
+    return value;
   }
   int Line() {
     const std::uint64_t line = Number();
@@ -344,12 +334,7 @@ std::vector<std::uint8_t> Encode(const TObject& root) {
   Writer writer;
   writer.Object(root);
   std::vector<std::uint8_t> bytes(std::begin(kMagic), std::end(kMagic));
-  std::uint64_t size = writer.bytes.size();
-  do {
-    const auto low = static_cast<std::uint8_t>(size & 0x7F);
-    size >>= 7;
-    bytes.push_back(size != 0 ? (low | 0x80) : low);
-  } while (size != 0);
+  leb128::Put(bytes, writer.bytes.size());
   const std::vector<std::uint8_t> packed = lz77::Compress(writer.bytes.data(), writer.bytes.size());
   bytes.insert(bytes.end(), packed.begin(), packed.end());
   return bytes;
@@ -362,13 +347,7 @@ TObject Decode(const std::uint8_t* data, std::size_t size) {
     fail();
   std::size_t pos = sizeof kMagic;
   std::uint64_t treeSize = 0;
-  for (int shift = 0;; shift += 7) {
-    if (pos >= size || shift >= 64) fail();
-    const std::uint8_t byte = data[pos++];
-    treeSize |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-    if (!(byte & 0x80)) break;
-  }
-  if (treeSize > kMaxTreeSize) fail();
+  if (!leb128::Get(data, size, pos, treeSize) || treeSize > kMaxTreeSize) fail();
   std::vector<std::uint8_t> tree;
   if (!lz77::Decompress(data + pos, size - pos, static_cast<std::size_t>(treeSize), tree)) fail();
   return Reader(tree.data(), tree.size()).Root();

@@ -1,5 +1,7 @@
 #include "platform/Lz77.h"
 
+#include "platform/Leb128.h"
+
 #include <algorithm>
 
 namespace lz77 {
@@ -9,25 +11,6 @@ constexpr std::size_t kMinMatch = 4;
 // Compression runs at build time: a deep search costs nothing the user waits for.
 constexpr int kMaxChain = 256;
 constexpr int kHashBits = 16;
-
-void PutNumber(std::vector<std::uint8_t>& out, std::uint64_t value) {
-  do {
-    const auto low = static_cast<std::uint8_t>(value & 0x7F);
-    value >>= 7;
-    out.push_back(value != 0 ? (low | 0x80) : low);
-  } while (value != 0);
-}
-
-bool GetNumber(const std::uint8_t* data, std::size_t size, std::size_t& pos, std::uint64_t& value) {
-  value = 0;
-  for (int shift = 0; shift < 64; shift += 7) {
-    if (pos >= size) return false;
-    const std::uint8_t byte = data[pos++];
-    value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-    if (!(byte & 0x80)) return true;
-  }
-  return false;
-}
 
 std::uint32_t Hash(const std::uint8_t* p) {
   const std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -48,7 +31,7 @@ std::vector<std::uint8_t> Compress(const std::uint8_t* data, std::size_t size) {
   };
   const auto flushLiterals = [&](std::size_t from, std::size_t to) {
     if (to == from) return;
-    PutNumber(out, static_cast<std::uint64_t>(to - from) << 1);
+    leb128::Put(out, static_cast<std::uint64_t>(to - from) << 1);
     out.insert(out.end(), data + from, data + to);
   };
 
@@ -72,8 +55,8 @@ std::vector<std::uint8_t> Compress(const std::uint8_t* data, std::size_t size) {
     }
     if (bestLength >= kMinMatch) {
       flushLiterals(literalStart, pos);
-      PutNumber(out, (static_cast<std::uint64_t>(bestLength - kMinMatch) << 1) | 1);
-      PutNumber(out, bestDistance);
+      leb128::Put(out, (static_cast<std::uint64_t>(bestLength - kMinMatch) << 1) | 1);
+      leb128::Put(out, bestDistance);
       for (const std::size_t end = pos + bestLength; pos < end; ++pos) insert(pos);
       literalStart = pos;
     } else {
@@ -91,7 +74,7 @@ bool Decompress(const std::uint8_t* data, std::size_t size, std::size_t rawSize,
   std::size_t pos = 0;
   while (pos < size) {
     std::uint64_t token = 0;
-    if (!GetNumber(data, size, pos, token)) return false;
+    if (!leb128::Get(data, size, pos, token)) return false;
     const std::uint64_t room = rawSize - out.size();
     if (!(token & 1)) {
       const std::uint64_t length = token >> 1;
@@ -101,7 +84,7 @@ bool Decompress(const std::uint8_t* data, std::size_t size, std::size_t rawSize,
     } else {
       const std::uint64_t length = (token >> 1) + kMinMatch;
       std::uint64_t distance = 0;
-      if (!GetNumber(data, size, pos, distance)) return false;
+      if (!leb128::Get(data, size, pos, distance)) return false;
       if (length > room || distance == 0 || distance > out.size()) return false;
       // Byte by byte: an overlapping match reads what it has just written.
       std::size_t from = out.size() - static_cast<std::size_t>(distance);

@@ -12,13 +12,13 @@
 // stays as it is; what lies after the ending entry is never read and is dropped.
 #include "tools/ehcompact/EhFrame.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 

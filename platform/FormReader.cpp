@@ -231,7 +231,7 @@ const TNotifyEvent* TFormBindings::FindMethod(const String& name) const {
 
 bool TFormBindings::SetField(const String& name, TComponent* component) const {
   const auto found = fields_.find(name);
-  return found == fields_.end() || found->second(component);
+  return found == fields_.end() || found->second.set(found->second.field, component);
 }
 
 // Reading

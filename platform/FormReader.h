@@ -12,7 +12,6 @@
 #include "FormText.h"
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <map>
 #include <utility>
@@ -74,11 +73,32 @@ class TFormValue {
 };
 
 using TComponentFactory = TComponent* (*)(TComponent* owner);
-using TPropertySetter = std::function<void(TComponent& component, const TFormValue& value)>;
-using TReferenceSetter = std::function<void(TComponent& component, TComponent* target)>;
-using TEventSetter = std::function<void(TComponent& component, const TNotifyEvent& handler)>;
+using TUntypedFunction = void (*)();
+
+// A registered setter: the function given at registration, kept untyped, and one thunk per
+// component class that restores its type. Lighter than std::function, which brings a manager and
+// a type name for every closure type into the executable.
+template <class R, class... Args>
+class TFormSetter {
+ public:
+  using TThunk = R (*)(TUntypedFunction function, TComponent& component, Args... args);
+
+  TFormSetter() = default;
+  TFormSetter(TThunk thunk, TUntypedFunction function) : thunk_(thunk), function_(function) {}
+
+  explicit operator bool() const { return thunk_ != nullptr; }
+  R operator()(TComponent& component, Args... args) const { return thunk_(function_, component, args...); }
+
+ private:
+  TThunk thunk_ = nullptr;
+  TUntypedFunction function_ = nullptr;
+};
+
+using TPropertySetter = TFormSetter<void, const TFormValue&>;
+using TReferenceSetter = TFormSetter<void, TComponent*>;
+using TEventSetter = TFormSetter<void, const TNotifyEvent&>;
 // Told which component a new component is nested in; false when it does not fit.
-using TNestedSetter = std::function<bool(TComponent& component, TComponent& enclosing)>;
+using TNestedSetter = TFormSetter<bool, TComponent&>;
 
 // A registered class: its factory (none for a base that is never created by name), its base
 // and its own properties.
@@ -93,32 +113,40 @@ class TFormClass {
   // Typed registration: the setter gets the component as T (checked when it is set).
   template <class T>
   TFormClass& Property(const String& name, void (*setter)(T&, const TFormValue&)) {
-    properties_[name] = [setter](TComponent& c, const TFormValue& v) { setter(Cast<T>(c), v); };
+    properties_[name] = {[](TUntypedFunction function, TComponent& c, const TFormValue& v) {
+                           reinterpret_cast<decltype(setter)>(function)(Cast<T>(c), v);
+                         },
+                         Untyped(setter)};
     return *this;
   }
   template <class T, class Target>
   TFormClass& Reference(const String& name, void (*setter)(T&, Target*)) {
-    references_[name] = [setter](TComponent& c, TComponent* target) {
-      auto* typed = dynamic_cast<Target*>(target);
-      if (typed == nullptr) TFormValue::Invalid();
-      setter(Cast<T>(c), typed);
-    };
+    references_[name] = {[](TUntypedFunction function, TComponent& c, TComponent* target) {
+                           auto* typed = dynamic_cast<Target*>(target);
+                           if (typed == nullptr) TFormValue::Invalid();
+                           reinterpret_cast<decltype(setter)>(function)(Cast<T>(c), typed);
+                         },
+                         Untyped(setter)};
     return *this;
   }
   template <class T>
   TFormClass& Event(const String& name, void (*setter)(T&, const TNotifyEvent&)) {
-    events_[name] = [setter](TComponent& c, const TNotifyEvent& h) { setter(Cast<T>(c), h); };
+    events_[name] = {[](TUntypedFunction function, TComponent& c, const TNotifyEvent& h) {
+                       reinterpret_cast<decltype(setter)>(function)(Cast<T>(c), h);
+                     },
+                     Untyped(setter)};
     return *this;
   }
 
   // What nesting a component inside an `Enclosing` means (a control's parent, an item's host).
   template <class T, class Enclosing>
   TFormClass& Nested(void (*setter)(T&, Enclosing&)) {
-    nested_ = [setter](TComponent& c, TComponent& enclosing) {
-      auto* typed = dynamic_cast<Enclosing*>(&enclosing);
-      if (typed != nullptr) setter(Cast<T>(c), *typed);
-      return typed != nullptr;
-    };
+    nested_ = {[](TUntypedFunction function, TComponent& c, TComponent& enclosing) {
+                 auto* typed = dynamic_cast<Enclosing*>(&enclosing);
+                 if (typed != nullptr) reinterpret_cast<decltype(setter)>(function)(Cast<T>(c), *typed);
+                 return typed != nullptr;
+               },
+               Untyped(setter)};
     return *this;
   }
 
@@ -129,6 +157,11 @@ class TFormClass {
   const TNestedSetter* FindNested() const;
 
  private:
+  template <class Function>
+  static TUntypedFunction Untyped(Function* function) {
+    return reinterpret_cast<TUntypedFunction>(function);
+  }
+
   template <class T>
   static T& Cast(TComponent& component) {
     auto* typed = dynamic_cast<T*>(&component);
@@ -167,10 +200,12 @@ class TFormBindings {
   // The field is set to the component of that name, which must be a T.
   template <class T>
   void Field(const String& name, T*& field) {
-    fields_[name] = [&field](TComponent* component) {
-      field = dynamic_cast<T*>(component);
-      return field != nullptr;
-    };
+    fields_[name] = {[](void* untyped, TComponent* component) {
+                       T*& typed = *static_cast<T**>(untyped);
+                       typed = dynamic_cast<T*>(component);
+                       return typed != nullptr;
+                     },
+                     &field};
   }
 
   const TNotifyEvent* FindMethod(const String& name) const;
@@ -178,8 +213,12 @@ class TFormBindings {
   bool SetField(const String& name, TComponent* component) const;
 
  private:
+  struct TField {
+    bool (*set)(void* field, TComponent* component);
+    void* field;
+  };
   std::map<String, TNotifyEvent> methods_;
-  std::map<String, std::function<bool(TComponent*)>> fields_;
+  std::map<String, TField> fields_;
 };
 
 // Reads the description into `form`: the root object's properties are the form's (class

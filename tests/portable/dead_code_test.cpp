@@ -27,6 +27,8 @@ Discarded input sections
                 0x00000000       0x90 /usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++.a(eh_personality.o)
  .text          0x00000000      0x200 /usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc_eh.a(unwind-dw2.o)
  .text          0x00000000       0x10 crt2u.o
+ .text$_ZN8platform5TForm4ShowEv
+                0x00000000       0x24 /tmp/ccIZCMcG.ltrans0.ltrans.o
 
 Memory Configuration
 
@@ -43,6 +45,7 @@ TEST(LinkPrune, OnlyCodeOutsideTheUnwindMachineryIsDiscarded) {
       {".text.unlikely._ZNK8formtext4FailEv", "*libplatform.a:FormText.cpp.obj"},
       {".text$_ZNSs9_M_mutateEjjj", "*libstdc++.a:cow-string-inst.o"},
       {".text", "*crt2u.o"},
+      {".text$_ZN8platform5TForm4ShowEv", "*.ltrans0.ltrans.o"},
   };
   EXPECT_EQ(*dead, expected);
   EXPECT_FALSE(linkprune::DeadCode("Memory Configuration\n"));

@@ -9,10 +9,9 @@
 
 namespace {
 
-// What the product, the i686 stub, may weigh: every package carries it.
-// With the whole library drawing the window the stub weighs about 470 KiB; the budget keeps it
-// from growing unnoticed while the size is brought down towards 400 KB.
-constexpr std::uintmax_t kI686StubBudget = 480 * 1024;
+// What the product, the i686 stub, may weigh with the whole library and the logo: every package
+// carries it.
+constexpr std::uintmax_t kI686StubBudget = 400 * 1024;
 
 TEST(StubBuilds, TheProductStaysWithinItsSizeBudget) {
   const char* stub = SFX_BUILD_ROOT "/win32/sfx.exe";

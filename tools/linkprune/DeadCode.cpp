@@ -12,6 +12,8 @@ std::string_view Trim(std::string_view s) {
 }
 
 // "/usr/lib/.../libstdc++.a(string-inst.o)" -> "*libstdc++.a:string-inst.o"; "dir/x.o" -> "*x.o".
+// The link-time optimiser's output files have a temporary name that differs from link to link:
+// "/tmp/ccIZCMcG.ltrans0.ltrans.o" -> "*.ltrans0.ltrans.o".
 std::string FilePattern(std::string_view path) {
   std::string_view member;
   if (path.size() > 2 && path.back() == ')') {
@@ -23,8 +25,16 @@ std::string FilePattern(std::string_view path) {
   }
   const std::size_t slash = path.find_last_of("/\\");
   if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  std::string pattern = "*" + std::string(path);
-  if (!member.empty()) pattern += ":" + std::string(member);
+  if (member.empty() && path.ends_with(".ltrans.o")) {
+    const std::size_t dot = path.substr(0, path.size() - std::string_view(".ltrans.o").size()).rfind('.');
+    if (dot != std::string_view::npos) path.remove_prefix(dot);
+  }
+  std::string pattern = "*";
+  pattern += path;
+  if (!member.empty()) {
+    pattern += ':';
+    pattern += member;
+  }
   return pattern;
 }
 

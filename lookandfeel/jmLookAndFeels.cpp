@@ -496,10 +496,11 @@ bool TjmLookAndFeelPaintersManager::GetPainter(const String& name, TjmCustomLook
 bool TjmLookAndFeelPaintersManager::Register(std::unique_ptr<TjmCustomLookAndFeelPainter> painter) {
   if (painter == nullptr || GetPainter(painter->LookAndFeelName()) != nullptr) return false;
   TjmCustomLookAndFeelPainter* added = painter.get();
-  FPainters.push_back(std::move(painter));
-  std::stable_sort(FPainters.begin(), FPainters.end(), [](const auto& a, const auto& b) {
+  // Kept in the order of their names.
+  const auto place = std::upper_bound(FPainters.begin(), FPainters.end(), added, [](const auto* a, const auto& b) {
     return lstrcmpW(a->LookAndFeelName().c_str(), b->LookAndFeelName().c_str()) < 0;
   });
+  FPainters.insert(place, std::move(painter));
   FStandardPainters[added->LookAndFeelStyle()] = added;
   if (FLockCount == 0) TjmRootLookAndFeel::RefreshInstance();
   for (std::size_t i = FListeners.size(); i-- > 0;) FListeners[i]->PainterRegistered(added);

@@ -209,9 +209,25 @@ const TNestedSetter* TFormClass::FindNested() const {
   return nullptr;
 }
 
+TFormClass& TFormClass::Add(std::map<String, TPropertySetter>& setters, const wchar_t* name, TPropertySetter setter) {
+  setters[name] = setter;
+  return *this;
+}
+
+TFormClass& TFormClass::Add(std::map<String, TReferenceSetter>& setters, const wchar_t* name,
+                            TReferenceSetter setter) {
+  setters[name] = setter;
+  return *this;
+}
+
+TFormClass& TFormClass::Add(std::map<String, TEventSetter>& setters, const wchar_t* name, TEventSetter setter) {
+  setters[name] = setter;
+  return *this;
+}
+
 const TFormClass* TFormClass::Base() const { return base_.empty() ? nullptr : FindFormClass(base_); }
 
-TFormClass& RegisterFormClass(const String& name, const String& base, TComponentFactory factory) {
+TFormClass& RegisterFormClass(const wchar_t* name, const wchar_t* base, TComponentFactory factory) {
   auto& slot = Registry()[name];
   slot = std::make_unique<TFormClass>(name, base, factory);
   return *slot;
@@ -223,6 +239,10 @@ const TFormClass* FindFormClass(const String& name) {
 }
 
 // TFormBindings
+
+void TFormBindings::Method(const wchar_t* name, TNotifyEvent handler) { methods_[name] = std::move(handler); }
+
+void TFormBindings::AddField(const wchar_t* name, TField field) { fields_[name] = field; }
 
 const TNotifyEvent* TFormBindings::FindMethod(const String& name) const {
   const auto found = methods_.find(name);

@@ -110,32 +110,33 @@ class TFormClass {
   const String& Name() const { return name_; }
   TComponentFactory Factory() const { return factory_; }
 
-  // Typed registration: the setter gets the component as T (checked when it is set).
+  // Typed registration: the setter gets the component as T (checked when it is set). Names are
+  // literals, so that a registration builds no string where it is called.
   template <class T>
-  TFormClass& Property(const String& name, void (*setter)(T&, const TFormValue&)) {
-    properties_[name] = {[](TUntypedFunction function, TComponent& c, const TFormValue& v) {
-                           reinterpret_cast<decltype(setter)>(function)(Cast<T>(c), v);
-                         },
-                         Untyped(setter)};
-    return *this;
+  TFormClass& Property(const wchar_t* name, void (*setter)(T&, const TFormValue&)) {
+    return Add(properties_, name,
+               {[](TUntypedFunction function, TComponent& c, const TFormValue& v) {
+                  reinterpret_cast<decltype(setter)>(function)(Cast<T>(c), v);
+                },
+                Untyped(setter)});
   }
   template <class T, class Target>
-  TFormClass& Reference(const String& name, void (*setter)(T&, Target*)) {
-    references_[name] = {[](TUntypedFunction function, TComponent& c, TComponent* target) {
-                           auto* typed = dynamic_cast<Target*>(target);
-                           if (typed == nullptr) TFormValue::Invalid();
-                           reinterpret_cast<decltype(setter)>(function)(Cast<T>(c), typed);
-                         },
-                         Untyped(setter)};
-    return *this;
+  TFormClass& Reference(const wchar_t* name, void (*setter)(T&, Target*)) {
+    return Add(references_, name,
+               {[](TUntypedFunction function, TComponent& c, TComponent* target) {
+                  auto* typed = dynamic_cast<Target*>(target);
+                  if (typed == nullptr) TFormValue::Invalid();
+                  reinterpret_cast<decltype(setter)>(function)(Cast<T>(c), typed);
+                },
+                Untyped(setter)});
   }
   template <class T>
-  TFormClass& Event(const String& name, void (*setter)(T&, const TNotifyEvent&)) {
-    events_[name] = {[](TUntypedFunction function, TComponent& c, const TNotifyEvent& h) {
-                       reinterpret_cast<decltype(setter)>(function)(Cast<T>(c), h);
-                     },
-                     Untyped(setter)};
-    return *this;
+  TFormClass& Event(const wchar_t* name, void (*setter)(T&, const TNotifyEvent&)) {
+    return Add(events_, name,
+               {[](TUntypedFunction function, TComponent& c, const TNotifyEvent& h) {
+                  reinterpret_cast<decltype(setter)>(function)(Cast<T>(c), h);
+                },
+                Untyped(setter)});
   }
 
   // What nesting a component inside an `Enclosing` means (a control's parent, an item's host).
@@ -157,6 +158,10 @@ class TFormClass {
   const TNestedSetter* FindNested() const;
 
  private:
+  TFormClass& Add(std::map<String, TPropertySetter>& setters, const wchar_t* name, TPropertySetter setter);
+  TFormClass& Add(std::map<String, TReferenceSetter>& setters, const wchar_t* name, TReferenceSetter setter);
+  TFormClass& Add(std::map<String, TEventSetter>& setters, const wchar_t* name, TEventSetter setter);
+
   template <class Function>
   static TUntypedFunction Untyped(Function* function) {
     return reinterpret_cast<TUntypedFunction>(function);
@@ -182,7 +187,7 @@ class TFormClass {
 
 // Registers (or replaces) a class; `base` names its base class (empty for none), which is looked
 // up when properties are, so the order of registration does not matter.
-TFormClass& RegisterFormClass(const String& name, const String& base, TComponentFactory factory = nullptr);
+TFormClass& RegisterFormClass(const wchar_t* name, const wchar_t* base, TComponentFactory factory = nullptr);
 const TFormClass* FindFormClass(const String& name);
 
 template <class T>
@@ -196,16 +201,16 @@ void RegisterPlatformFormClasses();
 // What a form offers its description: methods by name and fields by name.
 class TFormBindings {
  public:
-  void Method(const String& name, TNotifyEvent handler) { methods_[name] = std::move(handler); }
+  void Method(const wchar_t* name, TNotifyEvent handler);
   // The field is set to the component of that name, which must be a T.
   template <class T>
-  void Field(const String& name, T*& field) {
-    fields_[name] = {[](void* untyped, TComponent* component) {
-                       T*& typed = *static_cast<T**>(untyped);
-                       typed = dynamic_cast<T*>(component);
-                       return typed != nullptr;
-                     },
-                     &field};
+  void Field(const wchar_t* name, T*& field) {
+    AddField(name, {[](void* untyped, TComponent* component) {
+                      T*& typed = *static_cast<T**>(untyped);
+                      typed = dynamic_cast<T*>(component);
+                      return typed != nullptr;
+                    },
+                    &field});
   }
 
   const TNotifyEvent* FindMethod(const String& name) const;
@@ -217,6 +222,8 @@ class TFormBindings {
     bool (*set)(void* field, TComponent* component);
     void* field;
   };
+  void AddField(const wchar_t* name, TField field);
+
   std::map<String, TNotifyEvent> methods_;
   std::map<String, TField> fields_;
 };

@@ -475,10 +475,10 @@ void TkwCustomLayoutGroup::Loaded() {
   InvalidateVisibleItems();
 }
 
-std::unique_ptr<TkwCustomLayoutItemViewInfo> TkwCustomLayoutGroup::CreateViewInfo(TkwLayoutContainerViewInfo* container,
+TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwCustomLayoutGroup::CreateViewInfo(TkwLayoutContainerViewInfo* container,
                                                                                  TkwLayoutGroupViewInfo* parent) {
-  if (IsRoot()) return std::make_unique<TkwLayoutRootViewInfo>(this, container, parent);
-  return std::make_unique<TkwLayoutGroupViewInfo>(this, container, parent);
+  if (IsRoot()) return container->Arena().Make<TkwLayoutRootViewInfo>(this, container, parent);
+  return container->Arena().Make<TkwLayoutGroupViewInfo>(this, container, parent);
 }
 
 // Leaf kinds
@@ -487,18 +487,18 @@ TkwLayoutLabeledItem::TkwLayoutLabeledItem(platform::TComponent* owner) : TkwCus
   SetCaptionOptions(std::make_unique<TkwLayoutCaptionOptions>(this, L"Label", true, tavCenter, clLeft));
 }
 
-std::unique_ptr<TkwCustomLayoutItemViewInfo> TkwLayoutLabeledItem::CreateViewInfo(TkwLayoutContainerViewInfo* container,
+TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutLabeledItem::CreateViewInfo(TkwLayoutContainerViewInfo* container,
                                                                                  TkwLayoutGroupViewInfo* parent) {
-  return std::make_unique<TkwLayoutLabeledItemViewInfo>(this, container, parent);
+  return container->Arena().Make<TkwLayoutLabeledItemViewInfo>(this, container, parent);
 }
 
 TkwLayoutSeparatorItem::TkwLayoutSeparatorItem(platform::TComponent* owner) : TkwCustomLayoutLabeledItem(owner) {
   SetCaptionOptions(std::make_unique<TkwLayoutCaptionOptions>(this, L"Separator", false, tavBottom, clLeft));
 }
 
-std::unique_ptr<TkwCustomLayoutItemViewInfo> TkwLayoutSeparatorItem::CreateViewInfo(
+TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutSeparatorItem::CreateViewInfo(
     TkwLayoutContainerViewInfo* container, TkwLayoutGroupViewInfo* parent) {
-  return std::make_unique<TkwLayoutSeparatorItemViewInfo>(this, container, parent);
+  return container->Arena().Make<TkwLayoutSeparatorItemViewInfo>(this, container, parent);
 }
 
 TkwLayoutImageItem::TkwLayoutImageItem(platform::TComponent* owner) : TkwCustomLayoutLabeledItem(owner) {
@@ -514,9 +514,9 @@ void TkwLayoutImageItem::SetFitMode(graphics::TjmImageFitMode value) {
   if (Assign(FFitMode, value)) Changed();
 }
 
-std::unique_ptr<TkwCustomLayoutItemViewInfo> TkwLayoutImageItem::CreateViewInfo(TkwLayoutContainerViewInfo* container,
+TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutImageItem::CreateViewInfo(TkwLayoutContainerViewInfo* container,
                                                                                TkwLayoutGroupViewInfo* parent) {
-  return std::make_unique<TkwLayoutImageItemViewInfo>(this, container, parent);
+  return container->Arena().Make<TkwLayoutImageItemViewInfo>(this, container, parent);
 }
 
 TkwLayoutItem::TkwLayoutItem(platform::TComponent* owner) : TkwCustomLayoutLabeledItem(owner) {
@@ -564,9 +564,9 @@ void TkwLayoutItem::ChangeScale(int m, int d) {
   FControlOptions.ChangeScale(m, d);
 }
 
-std::unique_ptr<TkwCustomLayoutItemViewInfo> TkwLayoutItem::CreateViewInfo(TkwLayoutContainerViewInfo* container,
+TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutItem::CreateViewInfo(TkwLayoutContainerViewInfo* container,
                                                                           TkwLayoutGroupViewInfo* parent) {
-  return std::make_unique<TkwLayoutItemViewInfo>(this, container, parent);
+  return container->Arena().Make<TkwLayoutItemViewInfo>(this, container, parent);
 }
 
 // Container

@@ -5,6 +5,7 @@
 
 #include "graphics/kwGDIPlusClasses.h"
 #include "layout/kwLayoutLookAndFeels.h"
+#include "layout/kwLayoutViewInfoArena.h"
 #include "platform/Controls.h"
 
 #include <cstdint>
@@ -240,7 +241,7 @@ class TkwCustomLayoutItem : public platform::TComponent, public IkwLayoutLookAnd
   void LayoutLookAndFeelDestroying(TkwCustomLayoutLookAndFeel* sender) override;
 
   TkwCustomLayoutItemViewInfo* ViewInfo() const;
-  virtual std::unique_ptr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
+  virtual TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
                                                                       TkwLayoutGroupViewInfo* parent) = 0;
 
   // The single change path of every setter.
@@ -305,7 +306,7 @@ class TkwCustomLayoutGroup : public TkwCustomLayoutItem {
   void SetLayoutLookAndFeelException(bool value);
   bool CanMoveTo(TkwCustomLayoutGroup* parent) const;
 
-  std::unique_ptr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
+  TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
                                                               TkwLayoutGroupViewInfo* parent) override;
   void ChangeScale(int m, int d) override;
   void Loaded() override;
@@ -342,14 +343,14 @@ class TkwCustomLayoutLabeledItem : public TkwCustomLayoutItem {
 class TkwLayoutLabeledItem : public TkwCustomLayoutLabeledItem {
  public:
   explicit TkwLayoutLabeledItem(platform::TComponent* owner);
-  std::unique_ptr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
+  TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
                                                               TkwLayoutGroupViewInfo* parent) override;
 };
 
 class TkwLayoutSeparatorItem : public TkwCustomLayoutLabeledItem {
  public:
   explicit TkwLayoutSeparatorItem(platform::TComponent* owner);
-  std::unique_ptr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
+  TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
                                                               TkwLayoutGroupViewInfo* parent) override;
 };
 
@@ -361,7 +362,7 @@ class TkwLayoutImageItem : public TkwCustomLayoutLabeledItem {
   void SetImage(const graphics::TkwSmartGlyph& value);
   graphics::TjmImageFitMode FitMode() const { return FFitMode; }
   void SetFitMode(graphics::TjmImageFitMode value);
-  std::unique_ptr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
+  TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
                                                               TkwLayoutGroupViewInfo* parent) override;
 
  private:
@@ -378,7 +379,7 @@ class TkwLayoutItem : public TkwCustomLayoutLabeledItem {
   void SetControl(platform::TControl* value);
   TkwLayoutItemControlOptions& ControlOptions() { return FControlOptions; }
   void ChangeScale(int m, int d) override;
-  std::unique_ptr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
+  TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
                                                               TkwLayoutGroupViewInfo* parent) override;
 
  protected:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace layout {
 
@@ -376,7 +377,7 @@ void TkwLayoutItemCaptionViewInfo::Reset() {
 TkwCustomLayoutItemViewInfo::TkwCustomLayoutItemViewInfo(TkwCustomLayoutItem* item,
                                                          TkwLayoutContainerViewInfo* container,
                                                          TkwLayoutGroupViewInfo* parent)
-    : FCaptionViewInfo(std::make_unique<TkwLayoutItemCaptionViewInfo>(this)),
+    : FCaptionViewInfo(container->Arena().Make<TkwLayoutItemCaptionViewInfo>(this)),
       FItem(item),
       FContainerViewInfo(container),
       FParentViewInfo(parent),
@@ -750,7 +751,7 @@ TkwLayoutSeparatorItemViewInfo::TkwLayoutSeparatorItemViewInfo(TkwCustomLayoutIt
                                                                TkwLayoutContainerViewInfo* container,
                                                                TkwLayoutGroupViewInfo* parent)
     : TkwLayoutLabeledItemViewInfo(item, container, parent) {
-  FCaptionViewInfo = std::make_unique<TkwLayoutSeparatorItemCaptionViewInfo>(this);
+  FCaptionViewInfo = container->Arena().Make<TkwLayoutSeparatorItemCaptionViewInfo>(this);
 }
 
 int TkwLayoutSeparatorItemViewInfo::DoCalculateWidth(TkwLayoutCalcSizeType type) {
@@ -853,8 +854,9 @@ void TkwLayoutGroupCaptionViewInfo::Calculate(const TRect& area) {
 
 TkwLayoutGroupViewInfo::TkwLayoutGroupViewInfo(TkwCustomLayoutGroup* group, TkwLayoutContainerViewInfo* container,
                                                TkwLayoutGroupViewInfo* parent)
-    : TkwCustomLayoutItemViewInfo(group, container, parent) {
-  FCaptionViewInfo = std::make_unique<TkwLayoutGroupCaptionViewInfo>(this);
+    : TkwCustomLayoutItemViewInfo(group, container, parent),
+      FItemViewInfos(TkwLayoutViewInfoAllocator<TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo>>(container->Arena())) {
+  FCaptionViewInfo = container->Arena().Make<TkwLayoutGroupCaptionViewInfo>(this);
   FItemViewInfos.reserve(group->VisibleCount());
   for (int i = 0; i < group->VisibleCount(); ++i)
     FItemViewInfos.push_back(group->GetVisibleItem(i)->CreateViewInfo(container, this));
@@ -1065,9 +1067,10 @@ void TkwLayoutContainerViewInfo::Calculate(bool recreate) {
     FIsValid = false;
     FNeedReset.clear();
     FRootViewInfo.reset();
-    FItemViewInfos.clear();
+    FArena.Rewind();
+    ClearDictionary();
     root->BuildVisibleItemsList(true);
-    FRootViewInfo = std::make_unique<TkwLayoutRootViewInfo>(root, this, nullptr);
+    FRootViewInfo = FArena.Make<TkwLayoutRootViewInfo>(root, this, nullptr);
   }
   // Another round follows while one changed what an earlier answer depended on; a layout that
   // keeps changing (captions wrapping back and forth) stops after a few.
@@ -1095,15 +1098,53 @@ void TkwLayoutContainerViewInfo::ResetChanged() {
   FNeedReset.clear();
 }
 
-// Sorted once after the view infos were created, then searched.
-TkwCustomLayoutItemViewInfo* TkwLayoutContainerViewInfo::FindItemViewInfo(const TkwCustomLayoutItem* item) const {
-  if (!FItemViewInfosSorted) {
-    std::sort(FItemViewInfos.begin(), FItemViewInfos.end());
-    FItemViewInfosSorted = true;
+namespace {
+
+// Heap addresses share their low bits (alignment) and their high ones: the multiplication spreads
+// the bits between, and the upper half of the product is folded into the lower.
+std::size_t Slot(const TkwCustomLayoutItem* item, std::size_t mask) {
+  const std::uint64_t h = (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(item)) >> 4) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h ^ (h >> 32)) & mask;
+}
+
+}  // namespace
+
+void TkwLayoutContainerViewInfo::Register(TkwCustomLayoutItemViewInfo* viewInfo) {
+  ++FCreatedCount;
+  if (2 * (FItemViewInfoCount + 1) > FItemViewInfos.size()) GrowDictionary();
+  const std::size_t mask = FItemViewInfos.size() - 1;
+  std::size_t slot = Slot(viewInfo->Item(), mask);
+  while (FItemViewInfos[slot].first != nullptr && FItemViewInfos[slot].first != viewInfo->Item()) slot = (slot + 1) & mask;
+  if (FItemViewInfos[slot].first == nullptr) ++FItemViewInfoCount;
+  FItemViewInfos[slot] = {viewInfo->Item(), viewInfo};
+}
+
+void TkwLayoutContainerViewInfo::GrowDictionary() {
+  std::vector<std::pair<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*>> old(
+      std::max<std::size_t>(64, 2 * FItemViewInfos.size()));
+  old.swap(FItemViewInfos);
+  const std::size_t mask = FItemViewInfos.size() - 1;
+  for (const auto& entry : old) {
+    if (entry.first == nullptr) continue;
+    std::size_t slot = Slot(entry.first, mask);
+    while (FItemViewInfos[slot].first != nullptr) slot = (slot + 1) & mask;
+    FItemViewInfos[slot] = entry;
   }
-  auto it = std::lower_bound(FItemViewInfos.begin(), FItemViewInfos.end(), item,
-                             [](const auto& entry, const TkwCustomLayoutItem* key) { return entry.first < key; });
-  return it == FItemViewInfos.end() || it->first != item ? nullptr : it->second;
+}
+
+// The slots stay unless the tree has shrunk much: the next tree is mostly the same size.
+void TkwLayoutContainerViewInfo::ClearDictionary() {
+  if (8 * FItemViewInfoCount < FItemViewInfos.size()) FItemViewInfos.clear();
+  std::fill(FItemViewInfos.begin(), FItemViewInfos.end(), std::pair<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*>{});
+  FItemViewInfoCount = 0;
+}
+
+TkwCustomLayoutItemViewInfo* TkwLayoutContainerViewInfo::FindItemViewInfo(const TkwCustomLayoutItem* item) const {
+  if (FItemViewInfos.empty() || item == nullptr) return nullptr;
+  const std::size_t mask = FItemViewInfos.size() - 1;
+  for (std::size_t slot = Slot(item, mask); FItemViewInfos[slot].first != nullptr; slot = (slot + 1) & mask)
+    if (FItemViewInfos[slot].first == item) return FItemViewInfos[slot].second;
+  return nullptr;
 }
 
 void TkwLayoutContainerViewInfo::Print(String& out) const {

@@ -131,7 +131,7 @@ class TkwCustomLayoutItemViewInfo {
   int CalculateUsualHeight();
   virtual TRect Padding() const;
 
-  std::unique_ptr<TkwLayoutItemCaptionViewInfo> FCaptionViewInfo;
+  TkwLayoutViewInfoPtr<TkwLayoutItemCaptionViewInfo> FCaptionViewInfo;
   TRect FOriginalBounds{};
   TRect FBounds{};
 
@@ -333,7 +333,8 @@ class TkwLayoutGroupViewInfo : public TkwCustomLayoutItemViewInfo {
   int MajorItemsAreaSize(TkwLayoutCalcSizeType type);
   int MinorItemsAreaSize(TkwLayoutCalcSizeType type);
 
-  std::vector<std::unique_ptr<TkwCustomLayoutItemViewInfo>> FItemViewInfos;
+  // In the arena too.
+  TkwLayoutViewInfoList<TkwCustomLayoutItemViewInfo> FItemViewInfos;
   bool FOffsetsCalculated = false;
   int FItemOffset = 0;
   int FItemsAreaOffsetHorz = 0;
@@ -357,15 +358,13 @@ class TkwLayoutContainerViewInfo {
   explicit TkwLayoutContainerViewInfo(TkwLayoutContainer* container) : FContainer(container) {}
 
   TkwLayoutContainer& Container() const { return *FContainer; }
+  // Where the view infos are made.
+  TkwLayoutViewInfoArena& Arena() { return FArena; }
   // Recreating builds the view infos again from the items that take part.
   void Calculate(bool recreate);
   TkwLayoutGroupViewInfo* RootViewInfo() const { return FRootViewInfo.get(); }
   TkwCustomLayoutItemViewInfo* FindItemViewInfo(const TkwCustomLayoutItem* item) const;
-  void Register(TkwCustomLayoutItemViewInfo* viewInfo) {
-    FItemViewInfos.emplace_back(viewInfo->Item(), viewInfo);
-    FItemViewInfosSorted = false;
-    ++FCreatedCount;
-  }
+  void Register(TkwCustomLayoutItemViewInfo* viewInfo);
   // How many view infos were created so far: a calculation in place creates none.
   int CreatedCount() const { return FCreatedCount; }
   // Cleared at the start of the next pass.
@@ -379,12 +378,17 @@ class TkwLayoutContainerViewInfo {
 
  private:
   void ResetChanged();
+  void ClearDictionary();
+  void GrowDictionary();
 
   TkwLayoutContainer* FContainer;
-  std::unique_ptr<TkwLayoutGroupViewInfo> FRootViewInfo;
-  // The dictionary from item to view info: one block, not a node per item.
-  mutable std::vector<std::pair<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*>> FItemViewInfos;
-  mutable bool FItemViewInfosSorted = true;
+  // Outlives the view infos made in it.
+  TkwLayoutViewInfoArena FArena;
+  TkwLayoutViewInfoPtr<TkwLayoutGroupViewInfo> FRootViewInfo;
+  // The dictionary from item to view info: one block, not a node per item, open-addressed with
+  // linear probing and kept at most half full; the slot count is a power of two.
+  std::vector<std::pair<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*>> FItemViewInfos;
+  std::size_t FItemViewInfoCount = 0;
   std::vector<TkwCustomLayoutItemViewInfo*> FNeedReset;
   TRect FContentBounds{};
   bool FIsValid = false;

@@ -8,10 +8,10 @@ namespace sfx {
 
 namespace {
 
-// The shell is a large DLL with many dependencies: it is loaded when a setup program is started,
-// not with the process, so that the window comes up without waiting for it.
+// The shell is a large DLL with many dependencies: it is loaded when a setup program is started
+// (once a run), not with the process, so that the window comes up without waiting for it.
 BOOL WINAPI ShellExecuteExFromSystem(SHELLEXECUTEINFOW* info) {
-  static const auto shellExecuteEx =
+  const auto shellExecuteEx =
       platform::GetSystemProc<ShellExecuteExFunction>(platform::LoadSystemLibrary(L"shell32.dll"), "ShellExecuteExW");
   if (shellExecuteEx == nullptr) {
     SetLastError(ERROR_PROC_NOT_FOUND);

@@ -21,7 +21,7 @@ const wchar_t* const kStatusNames[] = {
     L"ProfileNotFound"};
 
 const TkwGdiPlusAPI& Api() {
-  const TkwGdiPlusAPI* api = GdiPlus();
+  const TkwGdiPlusAPI* api = LoadGdiPlus();
   if (api == nullptr) throw EkwGdipException(L"Invalid operation in GDI+ (Code: 18; Enum: GdiplusNotInitialized)");
   return *api;
 }
@@ -232,6 +232,7 @@ using TkwGPSolidBrushCacheManager = TkwValueCacheManager<TkwAlphaColor, GpBrush*
 struct ModuleState {
   bool initialized = false;
   bool finalizing = false;
+  bool libraryAcquired = false;
   std::unique_ptr<TkwGPPaintCanvas> paintCanvas;
   AttributesCache attributes;
   std::unique_ptr<TkwGPSolidBrushCacheManager> solidBrushes;
@@ -388,7 +389,7 @@ GpGraphics* TkwGPPaintCanvas::Graphics() const { return FStack.empty() ? nullptr
 
 TkwGPPaintCanvas* GPPaintCanvas() {
   ModuleState& state = State();
-  if (!state.paintCanvas && !state.finalizing && GdiPlus() != nullptr)
+  if (!state.paintCanvas && !state.finalizing && LoadGdiPlus() != nullptr)
     state.paintCanvas = std::make_unique<TkwGPPaintCanvas>();
   return state.paintCanvas.get();
 }
@@ -484,17 +485,26 @@ void GdipFillRectByGradient(HDC dc, const TRect& r, TkwAlphaColor color1, TkwAlp
 
 // Module
 
+const TkwGdiPlusAPI* LoadGdiPlus() {
+  ModuleState& state = State();
+  if (state.initialized && !state.finalizing && !state.libraryAcquired) {
+    state.libraryAcquired = true;
+    if (TkwGdiPlusLibrary::Acquire()->IsLoaded()) {
+      for (const Registration& registration : kRegistrations) {
+        if (registration.mimeType == nullptr || DecoderOffered(registration.mimeType))
+          TkwSmartImageCodecsRepository::Register(registration.codec);
+      }
+    }
+  }
+  return GdiPlus();
+}
+
 void InitializeGDIPlusClasses() {
   ModuleState& state = State();
   if (state.initialized) return;
   state.initialized = true;
   state.finalizing = false;
-  const TkwGdiPlusLibrary* library = TkwGdiPlusLibrary::Acquire();
-  if (!library->IsLoaded()) return;
-  for (const Registration& registration : kRegistrations) {
-    if (registration.mimeType == nullptr || DecoderOffered(registration.mimeType))
-      TkwSmartImageCodecsRepository::Register(registration.codec);
-  }
+  TkwSmartImageCodecsRepository::SetProvider([] { LoadGdiPlus(); });
 }
 
 void FinalizeGDIPlusClasses() {
@@ -505,7 +515,9 @@ void FinalizeGDIPlusClasses() {
   state.paintCanvas.reset();
   state.attributes.Free();
   state.solidBrushes.reset();
-  TkwGdiPlusLibrary::Release();
+  TkwSmartImageCodecsRepository::SetProvider(nullptr);
+  if (state.libraryAcquired) TkwGdiPlusLibrary::Release();
+  state.libraryAcquired = false;
   state.initialized = false;
 }
 

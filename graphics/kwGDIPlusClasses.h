@@ -85,7 +85,13 @@ TSize GetImageSizeAtScale(const platform::TGraphic* image, const TkwScaleFactor&
 void GdipFillRect(HDC dc, const TRect& r, TkwAlphaColor color);
 void GdipFillRectByGradient(HDC dc, const TRect& r, TkwAlphaColor color1, TkwAlphaColor color2, bool horizontal);
 
-// Module start-up and shut-down: acquires GDI+ and registers the codecs it offers.
+// GDI+ is loaded at its first use (an image decoded or drawn, a translucent fill), not at
+// start-up: a window that closes before it first paints never needs it. The first call while
+// the module runs acquires the library and registers the codecs it offers; null when the system
+// has no GDI+, and after shut-down has begun.
+const gdip::TkwGdiPlusAPI* LoadGdiPlus();
+
+// Module start-up and shut-down; shut-down releases GDI+ when it was loaded.
 void InitializeGDIPlusClasses();
 void FinalizeGDIPlusClasses();
 

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace graphics {
 
 namespace {
 
 using platform::TAlphaFormat;
+
+void (*gCodecsProvider)() = nullptr;
 
 std::vector<const TkwSmartImageCodec*>& Codecs() {
   static std::vector<const TkwSmartImageCodec*> codecs;
@@ -124,7 +127,12 @@ void TkwSmartImageCodecsRepository::Unregister(const TkwSmartImageCodec* codec) 
   if (found != Codecs().end()) Codecs().erase(found);
 }
 
-const std::vector<const TkwSmartImageCodec*>& TkwSmartImageCodecsRepository::Items() { return Codecs(); }
+void TkwSmartImageCodecsRepository::SetProvider(void (*provider)()) { gCodecsProvider = provider; }
+
+const std::vector<const TkwSmartImageCodec*>& TkwSmartImageCodecsRepository::Items() {
+  if (const auto provider = std::exchange(gCodecsProvider, nullptr)) provider();
+  return Codecs();
+}
 
 // TkwCustomSmartImage
 

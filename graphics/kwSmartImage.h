@@ -71,6 +71,9 @@ class TkwSmartImageCodecsRepository {
  public:
   static void Register(const TkwSmartImageCodec* codec);
   static void Unregister(const TkwSmartImageCodec* codec);
+  // Registers the codecs of a decoding library that is loaded only when first needed: the
+  // provider runs once, at the first request for the codecs after it is set.
+  static void SetProvider(void (*provider)());
   static const std::vector<const TkwSmartImageCodec*>& Items();
 };
 

@@ -37,15 +37,24 @@ field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 calc() { awk "BEGIN { print $* }"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-: > "$work/stub.txt"; : > "$work/ref.txt"; : > "$work/start.txt"; : > "$work/bare.txt"
-for _ in $(seq "$runs"); do
-  sync
-  run "$(winpath "$work/large.exe")" | field seconds >> "$work/stub.txt"
-  sync
+# Each pair runs in turn, the order swapped every round, so that neither side always follows
+# the other's 1 GiB deletion (the file system discards freed blocks in the background). The
+# start-up pairs run apart from the copies, once the disk has settled.
+stub_run() { run "$(winpath "$work/large.exe")" | field seconds >> "$work/stub.txt"; }
+ref_run() {
   run "$(winpath build/win64/bench/refcopy.exe)" "$(winpath "$work/large.exe")" "$(winpath "$work/ref")" |
     field seconds >> "$work/ref.txt"
-  run "$(winpath "$work/tiny.exe")" | field seconds >> "$work/start.txt"
-  run "$(winpath build/win64/bench/barewindow.exe)" | field seconds >> "$work/bare.txt"
+}
+start_run() { run "$(winpath "$work/tiny.exe")" | field seconds >> "$work/start.txt"; }
+bare_run() { run "$(winpath build/win64/bench/barewindow.exe)" | field seconds >> "$work/bare.txt"; }
+: > "$work/stub.txt"; : > "$work/ref.txt"; : > "$work/start.txt"; : > "$work/bare.txt"
+for round in $(seq "$runs"); do
+  if [ $((round % 2)) = 1 ]; then pair=(stub_run ref_run); else pair=(ref_run stub_run); fi
+  for step in "${pair[@]}"; do sync; "$step"; done
+done
+sync
+for round in $(seq "$runs"); do
+  if [ $((round % 2)) = 1 ]; then start_run; bare_run; else bare_run; start_run; fi
 done
 stub=$(median < "$work/stub.txt"); ref=$(median < "$work/ref.txt")
 start=$(median < "$work/start.txt"); bare=$(median < "$work/bare.txt")

@@ -2,10 +2,27 @@
 
 #include "platform/ComApartment.h"
 #include "platform/IOUtils.h"
+#include "platform/SystemLibrary.h"
 
 namespace sfx {
 
-ShellExecuteExFunction ShellExecuteExCall = &ShellExecuteExW;
+namespace {
+
+// The shell is a large DLL with many dependencies: it is loaded when a setup program is started
+// (once a run), not with the process, so that the window comes up without waiting for it.
+BOOL WINAPI ShellExecuteExFromSystem(SHELLEXECUTEINFOW* info) {
+  const auto shellExecuteEx =
+      platform::GetSystemProc<ShellExecuteExFunction>(platform::LoadSystemLibrary(L"shell32.dll"), "ShellExecuteExW");
+  if (shellExecuteEx == nullptr) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return FALSE;
+  }
+  return shellExecuteEx(info);
+}
+
+}  // namespace
+
+ShellExecuteExFunction ShellExecuteExCall = &ShellExecuteExFromSystem;
 
 LaunchOutcome RunElevated(const platform::String& path) {
   SHELLEXECUTEINFOW info{};

@@ -18,11 +18,10 @@ constexpr DWORD kSharingRetryMs = 1500;
 constexpr std::int32_t kMaxConfigSize = 1 << 20;
 constexpr DWORD kSharingRetryStepMs = 100;
 
-HANDLE OpenWithRetry(const String& fileName, DWORD share) {
+HANDLE OpenWithRetry(const String& fileName, DWORD share, DWORD flags) {
   const ULONGLONG deadline = GetTickCount64() + kSharingRetryMs;
   for (;;) {
-    const HANDLE handle = CreateFileW(fileName.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(fileName.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, flags, nullptr);
     if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION ||
         GetTickCount64() >= deadline)
       return handle;
@@ -48,13 +47,14 @@ class StreamSource : public payload::Source {
 }  // namespace
 
 std::unique_ptr<THandleStream> OpenPackage(const String& fileName) {
-  const HANDLE handle = OpenWithRetry(fileName, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  // The entries are copied front to back: the system may read ahead.
+  const HANDLE handle = OpenWithRetry(fileName, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_SEQUENTIAL_SCAN);
   if (handle == INVALID_HANDLE_VALUE) RaiseFOpenError(fileName, GetLastError());
   return std::make_unique<THandleStream>(handle);
 }
 
 std::int64_t GetDataStartPosition(const String& fileName) {
-  const HANDLE handle = OpenWithRetry(fileName, FILE_SHARE_READ);
+  const HANDLE handle = OpenWithRetry(fileName, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return 0;
   THandleStream file(handle);
   std::uint8_t head[payload::kHeadSize];

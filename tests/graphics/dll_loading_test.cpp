@@ -1,6 +1,7 @@
 // DLLs an installer loads at run time must come from System32, and none that is not a known
 // system DLL may be imported: an import would load a copy planted beside the executable.
-#include "graphics/kwGDIPlusAPI.h"
+#include "graphics/GraphicsModule.h"
+#include "graphics/kwGDIPlusClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,20 @@ TEST(DllLoading, OptionalDllsAreNotImported) {
   }
 }
 
+// A window that closes before it first paints never needs GDI+; the first image asks for it.
+TEST(DllLoading, GdiPlusLoadsWhenTheCodecsAreFirstAskedFor) {
+  graphics::FinalizeModule();
+  graphics::InitializeModule();
+  EXPECT_EQ(graphics::gdip::GdiPlus(), nullptr) << "not at start-up";
+  EXPECT_FALSE(graphics::TkwSmartImageCodecsRepository::Items().empty());
+  EXPECT_NE(graphics::gdip::GdiPlus(), nullptr);
+}
+
 TEST(DllLoading, GdiPlusComesFromSystem32) {
-  ASSERT_NE(graphics::gdip::GdiPlus(), nullptr) << "GDI+ is loaded";
+  ASSERT_NE(graphics::LoadGdiPlus(), nullptr) << "GDI+ loads";
   for (const wchar_t* dll : {L"gdiplus.dll", L"msimg32.dll", L"shcore.dll"}) {
     HMODULE module = GetModuleHandleW(dll);
-    ASSERT_NE(module, nullptr) << "loaded at start-up";
+    ASSERT_NE(module, nullptr) << "loaded";
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(module, path, MAX_PATH);
     wchar_t system[MAX_PATH];

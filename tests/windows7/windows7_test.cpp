@@ -4,7 +4,7 @@
 // passes the DPI it set in SFX_EXPECTED_DPI.
 #include "graphics/GraphicsModule.h"
 #include "graphics/kwDPIAwareUtils.h"
-#include "graphics/kwGDIPlusAPI.h"
+#include "graphics/kwGDIPlusClasses.h"
 #include "lookandfeel/LookAndFeelModule.h"
 #include "lookandfeel/kwUxTheme.h"
 #include "platform/Forms.h"
@@ -74,13 +74,13 @@ TEST(Windows7, TheDllSearchFallsBackToFullPaths) {
 }
 
 TEST(Windows7, GdiPlusAndUxThemeComeFromSystem32) {
-  ASSERT_NE(graphics::gdip::GdiPlus(), nullptr) << "GDI+ is loaded";
+  ASSERT_NE(graphics::LoadGdiPlus(), nullptr) << "GDI+ loads";
   ASSERT_TRUE(lookandfeel::IsUxThemeLoaded());
   EXPECT_NE(lookandfeel::UxTheme().OpenThemeData, nullptr);
   EXPECT_EQ(lookandfeel::UxTheme().OpenThemeDataForDpi, nullptr) << "hidden: themes open without a DPI";
   for (const wchar_t* dll : {L"gdiplus.dll", L"uxtheme.dll", L"msimg32.dll"}) {
     const HMODULE module = GetModuleHandleW(dll);
-    ASSERT_NE(module, nullptr) << "loaded at start-up";
+    ASSERT_NE(module, nullptr) << "loaded";
     EXPECT_EQ(ModulePath(module).rfind(System32(), 0), 0u);
   }
 }

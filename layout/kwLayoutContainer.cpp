@@ -476,7 +476,7 @@ void TkwCustomLayoutGroup::Loaded() {
 }
 
 TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwCustomLayoutGroup::CreateViewInfo(TkwLayoutContainerViewInfo* container,
-                                                                                 TkwLayoutGroupViewInfo* parent) {
+                                                                                       TkwLayoutGroupViewInfo* parent) {
   if (IsRoot()) return container->Arena().Make<TkwLayoutRootViewInfo>(this, container, parent);
   return container->Arena().Make<TkwLayoutGroupViewInfo>(this, container, parent);
 }
@@ -488,7 +488,7 @@ TkwLayoutLabeledItem::TkwLayoutLabeledItem(platform::TComponent* owner) : TkwCus
 }
 
 TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutLabeledItem::CreateViewInfo(TkwLayoutContainerViewInfo* container,
-                                                                                 TkwLayoutGroupViewInfo* parent) {
+                                                                                       TkwLayoutGroupViewInfo* parent) {
   return container->Arena().Make<TkwLayoutLabeledItemViewInfo>(this, container, parent);
 }
 
@@ -515,7 +515,7 @@ void TkwLayoutImageItem::SetFitMode(graphics::TjmImageFitMode value) {
 }
 
 TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutImageItem::CreateViewInfo(TkwLayoutContainerViewInfo* container,
-                                                                               TkwLayoutGroupViewInfo* parent) {
+                                                                                     TkwLayoutGroupViewInfo* parent) {
   return container->Arena().Make<TkwLayoutImageItemViewInfo>(this, container, parent);
 }
 
@@ -565,7 +565,7 @@ void TkwLayoutItem::ChangeScale(int m, int d) {
 }
 
 TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutItem::CreateViewInfo(TkwLayoutContainerViewInfo* container,
-                                                                          TkwLayoutGroupViewInfo* parent) {
+                                                                                TkwLayoutGroupViewInfo* parent) {
   return container->Arena().Make<TkwLayoutItemViewInfo>(this, container, parent);
 }
 

@@ -242,7 +242,7 @@ class TkwCustomLayoutItem : public platform::TComponent, public IkwLayoutLookAnd
 
   TkwCustomLayoutItemViewInfo* ViewInfo() const;
   virtual TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
-                                                                      TkwLayoutGroupViewInfo* parent) = 0;
+                                                                           TkwLayoutGroupViewInfo* parent) = 0;
 
   // The single change path of every setter.
   void Changed(TkwLayoutChangeKind kind = lckLayout);
@@ -307,7 +307,7 @@ class TkwCustomLayoutGroup : public TkwCustomLayoutItem {
   bool CanMoveTo(TkwCustomLayoutGroup* parent) const;
 
   TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
-                                                              TkwLayoutGroupViewInfo* parent) override;
+                                                                   TkwLayoutGroupViewInfo* parent) override;
   void ChangeScale(int m, int d) override;
   void Loaded() override;
 
@@ -344,14 +344,14 @@ class TkwLayoutLabeledItem : public TkwCustomLayoutLabeledItem {
  public:
   explicit TkwLayoutLabeledItem(platform::TComponent* owner);
   TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
-                                                              TkwLayoutGroupViewInfo* parent) override;
+                                                                   TkwLayoutGroupViewInfo* parent) override;
 };
 
 class TkwLayoutSeparatorItem : public TkwCustomLayoutLabeledItem {
  public:
   explicit TkwLayoutSeparatorItem(platform::TComponent* owner);
   TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
-                                                              TkwLayoutGroupViewInfo* parent) override;
+                                                                   TkwLayoutGroupViewInfo* parent) override;
 };
 
 class TkwLayoutImageItem : public TkwCustomLayoutLabeledItem {
@@ -363,7 +363,7 @@ class TkwLayoutImageItem : public TkwCustomLayoutLabeledItem {
   graphics::TjmImageFitMode FitMode() const { return FFitMode; }
   void SetFitMode(graphics::TjmImageFitMode value);
   TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
-                                                              TkwLayoutGroupViewInfo* parent) override;
+                                                                   TkwLayoutGroupViewInfo* parent) override;
 
  private:
   graphics::TkwSmartGlyph FImage;
@@ -380,7 +380,7 @@ class TkwLayoutItem : public TkwCustomLayoutLabeledItem {
   TkwLayoutItemControlOptions& ControlOptions() { return FControlOptions; }
   void ChangeScale(int m, int d) override;
   TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> CreateViewInfo(TkwLayoutContainerViewInfo* container,
-                                                              TkwLayoutGroupViewInfo* parent) override;
+                                                                   TkwLayoutGroupViewInfo* parent) override;
 
  protected:
   void Notification(platform::TComponent* component, platform::TOperation operation) override;

@@ -1109,27 +1109,28 @@ std::size_t Slot(const TkwCustomLayoutItem* item, std::size_t mask) {
 
 }  // namespace
 
+// The slot that holds `item`, or the empty one where it goes.
+std::size_t TkwLayoutContainerViewInfo::SlotOf(const TkwCustomLayoutItem* item) const {
+  const std::size_t mask = FItemViewInfos.size() - 1;
+  std::size_t slot = Slot(item, mask);
+  while (FItemViewInfos[slot].first != nullptr && FItemViewInfos[slot].first != item) slot = (slot + 1) & mask;
+  return slot;
+}
+
 void TkwLayoutContainerViewInfo::Register(TkwCustomLayoutItemViewInfo* viewInfo) {
   ++FCreatedCount;
   if (2 * (FItemViewInfoCount + 1) > FItemViewInfos.size()) GrowDictionary();
-  const std::size_t mask = FItemViewInfos.size() - 1;
-  std::size_t slot = Slot(viewInfo->Item(), mask);
-  while (FItemViewInfos[slot].first != nullptr && FItemViewInfos[slot].first != viewInfo->Item()) slot = (slot + 1) & mask;
-  if (FItemViewInfos[slot].first == nullptr) ++FItemViewInfoCount;
-  FItemViewInfos[slot] = {viewInfo->Item(), viewInfo};
+  auto& entry = FItemViewInfos[SlotOf(viewInfo->Item())];
+  if (entry.first == nullptr) ++FItemViewInfoCount;
+  entry = {viewInfo->Item(), viewInfo};
 }
 
 void TkwLayoutContainerViewInfo::GrowDictionary() {
   std::vector<std::pair<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*>> old(
       std::max<std::size_t>(64, 2 * FItemViewInfos.size()));
   old.swap(FItemViewInfos);
-  const std::size_t mask = FItemViewInfos.size() - 1;
-  for (const auto& entry : old) {
-    if (entry.first == nullptr) continue;
-    std::size_t slot = Slot(entry.first, mask);
-    while (FItemViewInfos[slot].first != nullptr) slot = (slot + 1) & mask;
-    FItemViewInfos[slot] = entry;
-  }
+  for (const auto& entry : old)
+    if (entry.first != nullptr) FItemViewInfos[SlotOf(entry.first)] = entry;
 }
 
 // The slots stay unless the tree has shrunk much: the next tree is mostly the same size.
@@ -1141,10 +1142,8 @@ void TkwLayoutContainerViewInfo::ClearDictionary() {
 
 TkwCustomLayoutItemViewInfo* TkwLayoutContainerViewInfo::FindItemViewInfo(const TkwCustomLayoutItem* item) const {
   if (FItemViewInfos.empty() || item == nullptr) return nullptr;
-  const std::size_t mask = FItemViewInfos.size() - 1;
-  for (std::size_t slot = Slot(item, mask); FItemViewInfos[slot].first != nullptr; slot = (slot + 1) & mask)
-    if (FItemViewInfos[slot].first == item) return FItemViewInfos[slot].second;
-  return nullptr;
+  const auto& entry = FItemViewInfos[SlotOf(item)];
+  return entry.first != nullptr ? entry.second : nullptr;
 }
 
 void TkwLayoutContainerViewInfo::Print(String& out) const {

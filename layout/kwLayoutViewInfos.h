@@ -378,6 +378,7 @@ class TkwLayoutContainerViewInfo {
 
  private:
   void ResetChanged();
+  std::size_t SlotOf(const TkwCustomLayoutItem* item) const;
   void ClearDictionary();
   void GrowDictionary();
 

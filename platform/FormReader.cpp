@@ -209,21 +209,15 @@ const TNestedSetter* TFormClass::FindNested() const {
   return nullptr;
 }
 
-TFormClass& TFormClass::Add(std::map<String, TPropertySetter>& setters, const wchar_t* name, TPropertySetter setter) {
+template <class Setter>
+TFormClass& TFormClass::Add(std::map<String, Setter>& setters, const wchar_t* name, Setter setter) {
   setters[name] = setter;
   return *this;
 }
 
-TFormClass& TFormClass::Add(std::map<String, TReferenceSetter>& setters, const wchar_t* name,
-                            TReferenceSetter setter) {
-  setters[name] = setter;
-  return *this;
-}
-
-TFormClass& TFormClass::Add(std::map<String, TEventSetter>& setters, const wchar_t* name, TEventSetter setter) {
-  setters[name] = setter;
-  return *this;
-}
+template TFormClass& TFormClass::Add(std::map<String, TPropertySetter>&, const wchar_t*, TPropertySetter);
+template TFormClass& TFormClass::Add(std::map<String, TReferenceSetter>&, const wchar_t*, TReferenceSetter);
+template TFormClass& TFormClass::Add(std::map<String, TEventSetter>&, const wchar_t*, TEventSetter);
 
 const TFormClass* TFormClass::Base() const { return base_.empty() ? nullptr : FindFormClass(base_); }
 

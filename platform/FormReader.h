@@ -158,9 +158,9 @@ class TFormClass {
   const TNestedSetter* FindNested() const;
 
  private:
-  TFormClass& Add(std::map<String, TPropertySetter>& setters, const wchar_t* name, TPropertySetter setter);
-  TFormClass& Add(std::map<String, TReferenceSetter>& setters, const wchar_t* name, TReferenceSetter setter);
-  TFormClass& Add(std::map<String, TEventSetter>& setters, const wchar_t* name, TEventSetter setter);
+  // Out of line (instantiated for the three setter kinds): the name's string is built here once.
+  template <class Setter>
+  TFormClass& Add(std::map<String, Setter>& setters, const wchar_t* name, Setter setter);
 
   template <class Function>
   static TUntypedFunction Untyped(Function* function) {

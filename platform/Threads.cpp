@@ -1,5 +1,6 @@
 #include "Threads.h"
 
+#include "IOUtils.h"
 #include "SyncObjs.h"
 
 #include <deque>
@@ -76,7 +77,11 @@ TThread::~TThread() {
   }
 }
 
-void TThread::Start() { handle_ = CreateThread(nullptr, 0, &TThread::ThreadProc, this, 0, nullptr); }
+void TThread::Start() {
+  handle_ = CreateThread(nullptr, 0, &TThread::ThreadProc, this, 0, nullptr);
+  // Nobody would ever finish the work handed to a thread that does not run.
+  if (!handle_) RaiseLastOSError(GetLastError());
+}
 
 DWORD WINAPI TThread::ThreadProc(void* self) {
   auto* thread = static_cast<TThread*>(self);

@@ -34,7 +34,8 @@ class TThread {
   static void Synchronize(const std::function<void()>& call);
 
  protected:
-  // Starts the thread; call it last in the most derived constructor.
+  // Starts the thread; call it last in the most derived constructor. Raises EOSError when the
+  // system cannot make one.
   void Start();
   virtual void Execute() = 0;
 

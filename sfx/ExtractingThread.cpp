@@ -74,6 +74,7 @@ void TExtractingThread::Execute() {
 
 void TExtractingThread::Finish(logging::IkwLog& log, int exitCode) noexcept {
   log.Shutdown();
+  FChecker.reset();
   FExtracted.clear();  // the files are released before they are removed
   FFinished = true;
   if (!FTempFolder.empty() && TDirectory::Exists(FTempFolder)) TDirectory::Delete(FTempFolder, kCleanupRetryMs);
@@ -96,6 +97,7 @@ void TExtractingThread::Extract() {
 
   FTempFolder = CreateExtractionFolder();
   const auto source = OpenPackage(SfxInfo->FileName());
+  FChecker = std::make_unique<TEntryFileChecker>(OpenPackage(SfxInfo->FileName()));
   for (int i = 0; i < count; ++i) {
     const TAttachInfo entry = SfxInfo->Files(i);
     if (IsConfig(entry.FileName)) continue;
@@ -106,12 +108,14 @@ void TExtractingThread::Extract() {
     done += entry.Size;
     progress.EntryDone(done);
   }
+  CollectChecked();
   if (Terminated()) throw Cancelled();
 }
 
 void TExtractingThread::CopyEntry(TStream& source, const String& destination, std::int64_t start,
                                   std::int64_t size, TProgressReporter& progress, std::int64_t done) {
   // A later entry of the same name replaces the earlier file, which is still held open.
+  if (FChecker->IsChecking(destination)) CollectChecked();
   std::erase_if(FExtracted, [&](const THeldFile& held) {
     return CompareStringOrdinal(held.fileName.c_str(), -1, destination.c_str(), -1, TRUE) == CSTR_EQUAL;
   });
@@ -127,8 +131,19 @@ void TExtractingThread::CopyEntry(TStream& source, const String& destination, st
   }
   if (EntryFileClosed) EntryFileClosed(destination);
   // From now on the file is held for reading only, so nobody can change it before the setup
-  // program has run; what it holds by then must be the entry's bytes.
-  FExtracted.push_back({destination, OpenVerifiedEntryFile(destination, source, start, size)});
+  // program has run; what it holds by then must be the entry's bytes. A large file is checked
+  // while the next entry is copied; a small one at once, as handing it to the checker's thread
+  // would cost more than the check.
+  if (size <= static_cast<std::int64_t>(TStream::kCopyBufferSize)) {
+    FExtracted.push_back({destination, OpenVerifiedEntryFile(destination, source, start, size)});
+    return;
+  }
+  CollectChecked();
+  FChecker->Check(destination, start, size);
+}
+
+void TExtractingThread::CollectChecked() {
+  if (auto held = FChecker->Collect()) FExtracted.push_back(std::move(*held));
 }
 
 int TExtractingThread::RunSetup(logging::IkwLog& log) {

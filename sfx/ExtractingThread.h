@@ -5,6 +5,7 @@
 
 #include "platform/Classes.h"
 #include "platform/Threads.h"
+#include "sfx/EntryFileChecker.h"
 #include "sfx/ProgressReporter.h"
 
 #include <atomic>
@@ -46,6 +47,8 @@ class TExtractingThread : public platform::TThread {
   void Extract();
   void CopyEntry(platform::TStream& source, const String& destination, std::int64_t start, std::int64_t size,
                  TProgressReporter& progress, std::int64_t done);
+  // Waits for the file under check and holds it; raises what its check raised.
+  void CollectChecked();
   int RunSetup(logging::IkwLog& log);
   // Shuts the log down, releases and removes the extracted files, sets the exit code and closes
   // the window.
@@ -54,10 +57,7 @@ class TExtractingThread : public platform::TThread {
   std::atomic<bool> FFinished{false};
   String FTempFolder;
   TfmSfxForm* FForm;
-  struct THeldFile {
-    String fileName;
-    std::unique_ptr<platform::THandleStream> stream;
-  };
+  std::unique_ptr<TEntryFileChecker> FChecker;
   // Every extracted file stays open, shared for reading only, until the setup program has
   // ended: no unelevated process can swap a file before the elevated one reads it.
   std::vector<THeldFile> FExtracted;

@@ -56,12 +56,7 @@ class Worker : public ::testing::Test {
     platform::TDirectory::CreateDirectory(temp_);
     SetEnvironmentVariableW(L"TEMP", temp_.c_str());
     SetEnvironmentVariableW(L"TMP", temp_.c_str());
-    const String package = temp_ + L"\\package.exe";
-    {
-      const auto bytes = MakePackage({{u"Setup.exe", "MZ"}, {u"config.txt", "Setup=Setup.exe\r\n"}}, sizeof(void*) == 8);
-      platform::TFileStream(package, platform::fmCreate).WriteBuffer(bytes.data(), bytes.size());
-    }
-    sfx::SfxInfo = new sfx::TSfxInfo(package);
+    UsePackage({{u"Setup.exe", "MZ"}, {u"config.txt", "Setup=Setup.exe\r\n"}});
     sfx::ShellExecuteExCall = &DeclinedPrompt;
     platform::Application.Initialize();
     platform::Application.OnException = [this](const platform::Exception& e) { reported_.push_back(e.Message()); };
@@ -71,6 +66,13 @@ class Worker : public ::testing::Test {
     delete sfx::SfxInfo;
     sfx::SfxInfo = nullptr;
     platform::TDirectory::Delete(temp_);
+  }
+  void UsePackage(const std::vector<TestEntry>& entries) {
+    const String package = temp_ + L"\\package.exe";
+    const auto bytes = MakePackage(entries, sizeof(void*) == 8);
+    platform::TFileStream(package, platform::fmCreate).WriteBuffer(bytes.data(), bytes.size());
+    delete sfx::SfxInfo;
+    sfx::SfxInfo = new sfx::TSfxInfo(package);
   }
   void Run() {
     platform::Application.CreateForm<sfx::TfmSfxForm>();
@@ -122,6 +124,26 @@ TEST_F(Worker, AFileRewrittenBeforeItIsLockedIsAnErrorAndNothingStarts) {
   ASSERT_EQ(reported_.size(), 1u);
   EXPECT_EQ(reported_[0].rfind(L"EInOutError The extracted file \"" + temp_ + L"\\{", 0), 0u) << reported_[0].c_str();
   EXPECT_NE(reported_[0].find(L"}\\Setup.exe\" was changed before it could be locked\r\n"), String::npos)
+      << reported_[0].c_str();
+  EXPECT_EQ(platform::ExitCode(), 1);
+  EXPECT_EQ(Folders(), 0);
+}
+
+// A file larger than a copy chunk is checked on a thread of its own while the next entry is
+// copied: a change to it surfaces then, in the same way.
+void RewriteFirstFile(const String& fileName) {
+  if (fileName.ends_with(L"\\First.dat")) RewriteFile(fileName);
+}
+
+TEST_F(Worker, ALargeFileRewrittenBeforeItIsLockedIsAnErrorToo) {
+  const std::string large(platform::TStream::kCopyBufferSize * 2 + 1, 'x');
+  UsePackage({{u"First.dat", large}, {u"Setup.exe", "MZ"}, {u"config.txt", "Setup=Setup.exe\r\n"}});
+  sfx::EntryFileClosed = &RewriteFirstFile;
+  Run();
+  sfx::EntryFileClosed = nullptr;
+  EXPECT_EQ(gLaunch.calls, 0) << "the setup program must not start";
+  ASSERT_EQ(reported_.size(), 1u);
+  EXPECT_NE(reported_[0].find(L"}\\First.dat\" was changed before it could be locked\r\n"), String::npos)
       << reported_[0].c_str();
   EXPECT_EQ(platform::ExitCode(), 1);
   EXPECT_EQ(Folders(), 0);

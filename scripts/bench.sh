@@ -47,7 +47,12 @@ ref_run() {
 }
 start_run() { run "$(winpath "$work/tiny.exe")" | field seconds >> "$work/start.txt"; }
 bare_run() { run "$(winpath build/win64/bench/barewindow.exe)" | field seconds >> "$work/bare.txt"; }
-: > "$work/stub.txt"; : > "$work/ref.txt"; : > "$work/start.txt"; : > "$work/bare.txt"
+# The reference copy of the tiny package: what a program without a window costs to start and end.
+console_run() {
+  run "$(winpath build/win64/bench/refcopy.exe)" "$(winpath "$work/tiny.exe")" "$(winpath "$work/ref")" |
+    field seconds >> "$work/console.txt"
+}
+: > "$work/stub.txt"; : > "$work/ref.txt"; : > "$work/start.txt"; : > "$work/bare.txt"; : > "$work/console.txt"
 for round in $(seq "$runs"); do
   if [ $((round % 2)) = 1 ]; then pair=(stub_run ref_run); else pair=(ref_run stub_run); fi
   for step in "${pair[@]}"; do sync; "$step"; done
@@ -55,13 +60,18 @@ done
 sync
 for round in $(seq "$runs"); do
   if [ $((round % 2)) = 1 ]; then start_run; bare_run; else bare_run; start_run; fi
+  console_run
 done
 stub=$(median < "$work/stub.txt"); ref=$(median < "$work/ref.txt")
-start=$(median < "$work/start.txt"); bare=$(median < "$work/bare.txt")
+start=$(median < "$work/start.txt"); bare=$(median < "$work/bare.txt"); console=$(median < "$work/console.txt")
 printf 'extraction of 1 GiB in 3 entries, median of %d: stub %.2f s, reference copy %.2f s, ratio %.2f\n' \
   "$runs" "$stub" "$ref" "$(calc "$stub / $ref")"
 printf 'start-up to exit, one tiny file and nothing to start, median of %d: stub %.3f s, bare window %.3f s, ratio %.2f\n' \
   "$runs" "$start" "$bare" "$(calc "$start / $bare")"
+# The stub shows its window before it copies: a program that did no more than that and the
+# reference copy would take the copy plus what a window costs over a program without one.
+printf 'least extraction with a window: bare window %.3f s - program without a window %.3f s + reference copy %.2f s, ratio %.2f\n' \
+  "$bare" "$console" "$ref" "$(calc "($bare - $console + $ref) / $ref")"
 
 # What proving each extracted file unchanged once it is locked costs: a second read of the
 # entry from the package and of the file, both from the page cache, against the copy itself.

@@ -97,7 +97,6 @@ void TExtractingThread::Extract() {
 
   FTempFolder = CreateExtractionFolder();
   const auto source = OpenPackage(SfxInfo->FileName());
-  FChecker = std::make_unique<TEntryFileChecker>(OpenPackage(SfxInfo->FileName()));
   for (int i = 0; i < count; ++i) {
     const TAttachInfo entry = SfxInfo->Files(i);
     if (IsConfig(entry.FileName)) continue;
@@ -115,7 +114,7 @@ void TExtractingThread::Extract() {
 void TExtractingThread::CopyEntry(TStream& source, const String& destination, std::int64_t start,
                                   std::int64_t size, TProgressReporter& progress, std::int64_t done) {
   // A later entry of the same name replaces the earlier file, which is still held open.
-  if (FChecker->IsChecking(destination)) CollectChecked();
+  if (FChecker && FChecker->IsChecking(destination)) CollectChecked();
   std::erase_if(FExtracted, [&](const THeldFile& held) {
     return CompareStringOrdinal(held.fileName.c_str(), -1, destination.c_str(), -1, TRUE) == CSTR_EQUAL;
   });
@@ -138,11 +137,13 @@ void TExtractingThread::CopyEntry(TStream& source, const String& destination, st
     FExtracted.push_back({destination, OpenVerifiedEntryFile(destination, source, start, size)});
     return;
   }
+  if (!FChecker) FChecker = std::make_unique<TEntryFileChecker>(OpenPackage(SfxInfo->FileName()));
   CollectChecked();
   FChecker->Check(destination, start, size);
 }
 
 void TExtractingThread::CollectChecked() {
+  if (!FChecker) return;
   if (auto held = FChecker->Collect()) FExtracted.push_back(std::move(*held));
 }
 

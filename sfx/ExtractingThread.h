@@ -57,6 +57,7 @@ class TExtractingThread : public platform::TThread {
   std::atomic<bool> FFinished{false};
   String FTempFolder;
   TfmSfxForm* FForm;
+  // Made for the first file large enough to be checked aside.
   std::unique_ptr<TEntryFileChecker> FChecker;
   // Every extracted file stays open, shared for reading only, until the setup program has
   // ended: no unelevated process can swap a file before the elevated one reads it.

@@ -2,7 +2,8 @@
 # Extraction and start-up of the stub (the x86_64 twin) against references built by the project,
 # run alternately under the same Wine: the least copy any extractor must do (refcopy: the same
 # byte ranges of the same package, 1 MiB ReadFile/WriteFile loop, then deleted) and the least
-# program with a window (barewindow). Prints medians and ratios, and the stub's peak working set
+# program with a window (barewindow). Prints medians and ratios; the least any program that shows
+# its window before it copies could take, against the reference copy; the stub's peak working set
 # for a small and a large payload; and what the layout calculation costs at 1,000 and 10,000
 # items. Asserts nothing. BENCH_RUNS sets the number of runs (5).
 set -euo pipefail

@@ -172,9 +172,11 @@ void TkwLayoutItemControlOptions::Changed() { FOwner->Changed(); }
 
 // Items
 
-TkwCustomLayoutItem::TkwCustomLayoutItem(platform::TComponent* owner) : TComponent(owner) {
-  FCaptionOptions = std::make_unique<TkwLayoutCaptionOptions>(this, L"New Item", true, tavCenter, clLeft);
-}
+TkwCustomLayoutItem::TkwCustomLayoutItem(platform::TComponent* owner)
+    : TkwCustomLayoutItem(owner, {L"New Item", true, tavCenter, clLeft}) {}
+
+TkwCustomLayoutItem::TkwCustomLayoutItem(platform::TComponent* owner, const TkwLayoutCaptionDefaults& captionDefaults)
+    : TComponent(owner), FCaptionOptions(this, captionDefaults) {}
 
 TkwCustomLayoutItem::~TkwCustomLayoutItem() = default;
 
@@ -366,9 +368,8 @@ void TkwCustomLayoutItem::ChangeScale(int m, int d) {
 
 // Groups
 
-TkwCustomLayoutGroup::TkwCustomLayoutGroup(platform::TComponent* owner) : TkwCustomLayoutItem(owner) {
-  SetCaptionOptions(std::make_unique<TkwLayoutCaptionOptions>(this, L"New Group", true, tavTop, clTop));
-}
+TkwCustomLayoutGroup::TkwCustomLayoutGroup(platform::TComponent* owner)
+    : TkwCustomLayoutItem(owner, {L"New Group", true, tavTop, clTop}) {}
 
 TkwCustomLayoutGroup::~TkwCustomLayoutGroup() {
   for (auto* item : std::vector<TkwCustomLayoutItem*>(FItems)) item->FParent = nullptr;
@@ -483,27 +484,24 @@ TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwCustomLayoutGroup::CreateVi
 
 // Leaf kinds
 
-TkwLayoutLabeledItem::TkwLayoutLabeledItem(platform::TComponent* owner) : TkwCustomLayoutLabeledItem(owner) {
-  SetCaptionOptions(std::make_unique<TkwLayoutCaptionOptions>(this, L"Label", true, tavCenter, clLeft));
-}
+TkwLayoutLabeledItem::TkwLayoutLabeledItem(platform::TComponent* owner)
+    : TkwCustomLayoutLabeledItem(owner, {L"Label", true, tavCenter, clLeft}) {}
 
 TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutLabeledItem::CreateViewInfo(TkwLayoutContainerViewInfo* container,
                                                                                        TkwLayoutGroupViewInfo* parent) {
   return container->Arena().Make<TkwLayoutLabeledItemViewInfo>(this, container, parent);
 }
 
-TkwLayoutSeparatorItem::TkwLayoutSeparatorItem(platform::TComponent* owner) : TkwCustomLayoutLabeledItem(owner) {
-  SetCaptionOptions(std::make_unique<TkwLayoutCaptionOptions>(this, L"Separator", false, tavBottom, clLeft));
-}
+TkwLayoutSeparatorItem::TkwLayoutSeparatorItem(platform::TComponent* owner)
+    : TkwCustomLayoutLabeledItem(owner, {L"Separator", false, tavBottom, clLeft}) {}
 
 TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutSeparatorItem::CreateViewInfo(
     TkwLayoutContainerViewInfo* container, TkwLayoutGroupViewInfo* parent) {
   return container->Arena().Make<TkwLayoutSeparatorItemViewInfo>(this, container, parent);
 }
 
-TkwLayoutImageItem::TkwLayoutImageItem(platform::TComponent* owner) : TkwCustomLayoutLabeledItem(owner) {
-  SetCaptionOptions(std::make_unique<TkwLayoutCaptionOptions>(this, L"Image", true, tavCenter, clLeft));
-}
+TkwLayoutImageItem::TkwLayoutImageItem(platform::TComponent* owner)
+    : TkwCustomLayoutLabeledItem(owner, {L"Image", true, tavCenter, clLeft}) {}
 
 void TkwLayoutImageItem::SetImage(const graphics::TkwSmartGlyph& value) {
   FImage.Assign(value);
@@ -519,9 +517,8 @@ TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutImageItem::CreateView
   return container->Arena().Make<TkwLayoutImageItemViewInfo>(this, container, parent);
 }
 
-TkwLayoutItem::TkwLayoutItem(platform::TComponent* owner) : TkwCustomLayoutLabeledItem(owner) {
-  SetCaptionOptions(std::make_unique<TkwLayoutCaptionOptions>(this, L"New Item", true, tavCenter, clLeft));
-}
+TkwLayoutItem::TkwLayoutItem(platform::TComponent* owner)
+    : TkwCustomLayoutLabeledItem(owner, {L"New Item", true, tavCenter, clLeft}) {}
 
 TkwLayoutItem::~TkwLayoutItem() {
   if (!FControl) return;

@@ -111,11 +111,22 @@ class TkwLayoutSizeOptions {
   int FWidth = 0, FHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
 };
 
+// What the caption options of an item kind start with.
+struct TkwLayoutCaptionDefaults {
+  const wchar_t* Text;
+  bool Visible;
+  TkwAlignmentVert AlignVert;
+  TkwCaptionLayout Layout;
+};
+
 class TkwLayoutCaptionOptions {
  public:
-  TkwLayoutCaptionOptions(TkwCustomLayoutItem* owner, const String& defaultCaption, bool visible,
-                          TkwAlignmentVert alignVert, TkwCaptionLayout layout)
-      : FOwner(owner), FDefaultCaption(defaultCaption), FVisible(visible), FAlignVert(alignVert), FLayout(layout) {}
+  TkwLayoutCaptionOptions(TkwCustomLayoutItem* owner, const TkwLayoutCaptionDefaults& defaults)
+      : FOwner(owner),
+        FDefaultCaption(defaults.Text),
+        FVisible(defaults.Visible),
+        FAlignVert(defaults.AlignVert),
+        FLayout(defaults.Layout) {}
 
   // The user caption once one was assigned, else the default caption.
   const String& Text() const { return FIsCaptionAssigned ? FUserCaption : FDefaultCaption; }
@@ -227,11 +238,11 @@ class TkwCustomLayoutItem : public platform::TComponent, public IkwLayoutLookAnd
   TkwLayoutOffsets& Offsets() { return FOffsets; }
   TkwLayoutPadding& Padding() { return FPadding; }
   TkwLayoutSizeOptions& SizeOptions() { return FSizeOptions; }
-  TkwLayoutCaptionOptions& CaptionOptions() { return *FCaptionOptions; }
-  const String& Caption() const { return FCaptionOptions->Text(); }
-  void SetCaption(const String& value) { FCaptionOptions->SetText(value); }
-  bool ShowCaption() const { return FCaptionOptions->Visible(); }
-  void SetShowCaption(bool value) { FCaptionOptions->SetVisible(value); }
+  TkwLayoutCaptionOptions& CaptionOptions() { return FCaptionOptions; }
+  const String& Caption() const { return FCaptionOptions.Text(); }
+  void SetCaption(const String& value) { FCaptionOptions.SetText(value); }
+  bool ShowCaption() const { return FCaptionOptions.Visible(); }
+  void SetShowCaption(bool value) { FCaptionOptions.SetVisible(value); }
 
   TkwCustomLayoutLookAndFeel* LayoutLookAndFeel() const { return FLayoutLookAndFeel; }
   void SetLayoutLookAndFeel(TkwCustomLayoutLookAndFeel* value);
@@ -250,9 +261,10 @@ class TkwCustomLayoutItem : public platform::TComponent, public IkwLayoutLookAnd
   void BeforeDestruction() override;
 
  protected:
+  // Each item kind starts its caption options with its own defaults.
+  TkwCustomLayoutItem(platform::TComponent* owner, const TkwLayoutCaptionDefaults& captionDefaults);
   virtual void SetContainer(TkwLayoutContainer* value) { FContainer = value; }
   void ResetRealAlign();
-  void SetCaptionOptions(std::unique_ptr<TkwLayoutCaptionOptions> options) { FCaptionOptions = std::move(options); }
   bool IsLoading() const { return (ComponentState() & platform::csLoading) != 0; }
   bool IsDestroying() const { return (ComponentState() & platform::csDestroying) != 0; }
 
@@ -275,7 +287,8 @@ class TkwCustomLayoutItem : public platform::TComponent, public IkwLayoutLookAnd
   TkwLayoutPadding FPadding{this};
   TkwCustomLayoutGroup* FParent = nullptr;
   bool FVisible = true;
-  std::unique_ptr<TkwLayoutCaptionOptions> FCaptionOptions;
+  // Part of the item: one allocation less per item, and its fields beside the item's.
+  TkwLayoutCaptionOptions FCaptionOptions;
   TkwLayoutSizeOptions FSizeOptions{this};
 };
 

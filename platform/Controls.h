@@ -148,7 +148,7 @@ class TControl : public TComponent {
   void SetText(const String& value);
 
   // Changing the font clears ParentFont; a parent's font reaches children that keep ParentFont.
-  TFont& Font() { return *font_; }
+  TFont& Font() { return font_; }
   bool ParentFont() const { return parentFont_; }
   void SetParentFont(bool value);
   TColor Color() const { return color_; }
@@ -212,7 +212,7 @@ class TControl : public TComponent {
   bool visible_ = true;
   bool autoSize_ = false;
   String text_;
-  std::unique_ptr<TFont> font_;
+  TFont font_;
   bool parentFont_ = true;
   TColor color_ = clBtnFace;
   bool parentColor_ = false;

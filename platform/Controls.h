@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Graphics.h"
+#include "SmallBlockPool.h"
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,10 @@ class TComponent {
 
   virtual void AfterConstruction() {}
   virtual void BeforeDestruction();
+
+  // Forms make and free their components by the thousand: they live in the small-block pool.
+  static void* operator new(std::size_t size) { return AllocateSmallBlock(size); }
+  static void operator delete(void* component, std::size_t size) noexcept { FreeSmallBlock(component, size); }
 
   TComponent* Owner() const { return owner_; }
   int ComponentCount() const { return static_cast<int>(components_.size()); }

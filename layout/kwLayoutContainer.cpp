@@ -22,6 +22,12 @@ unsigned gRealAlignGeneration = 1;
 
 }  // namespace
 
+// Shared: a caption of eight characters or more would be a heap block in every item.
+const String& LayoutDefaultCaption(TkwLayoutDefaultCaption caption) {
+  static const String captions[] = {L"New Item", L"New Group", L"Label", L"Separator", L"Image", L"Hidden Group"};
+  return captions[caption];
+}
+
 // Offsets and padding
 
 int& TkwLayoutOffsets::Field(int index) {
@@ -173,7 +179,7 @@ void TkwLayoutItemControlOptions::Changed() { FOwner->Changed(); }
 // Items
 
 TkwCustomLayoutItem::TkwCustomLayoutItem(platform::TComponent* owner)
-    : TkwCustomLayoutItem(owner, {L"New Item", true, tavCenter, clLeft}) {}
+    : TkwCustomLayoutItem(owner, {dcNewItem, true, tavCenter, clLeft}) {}
 
 TkwCustomLayoutItem::TkwCustomLayoutItem(platform::TComponent* owner, const TkwLayoutCaptionDefaults& captionDefaults)
     : TComponent(owner), FCaptionOptions(this, captionDefaults) {}
@@ -369,7 +375,7 @@ void TkwCustomLayoutItem::ChangeScale(int m, int d) {
 // Groups
 
 TkwCustomLayoutGroup::TkwCustomLayoutGroup(platform::TComponent* owner)
-    : TkwCustomLayoutItem(owner, {L"New Group", true, tavTop, clTop}) {}
+    : TkwCustomLayoutItem(owner, {dcNewGroup, true, tavTop, clTop}) {}
 
 TkwCustomLayoutGroup::~TkwCustomLayoutGroup() {
   for (auto* item : std::vector<TkwCustomLayoutItem*>(FItems)) item->FParent = nullptr;
@@ -423,7 +429,7 @@ void TkwCustomLayoutGroup::SetLayoutDirection(TkwLayoutDirection value) {
 
 void TkwCustomLayoutGroup::SetHidden(bool value) {
   if (!Assign(FHidden, value)) return;
-  if (FHidden && !IsRoot() && CaptionOptions().Text().empty()) CaptionOptions().SetDefaultCaption(L"Hidden Group");
+  if (FHidden && !IsRoot() && CaptionOptions().Text().empty()) CaptionOptions().SetDefaultCaption(dcHiddenGroup);
   InvalidateVisibleItems();
   if (Container()) Container()->StructureChanged();
   Changed();
@@ -485,7 +491,7 @@ TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwCustomLayoutGroup::CreateVi
 // Leaf kinds
 
 TkwLayoutLabeledItem::TkwLayoutLabeledItem(platform::TComponent* owner)
-    : TkwCustomLayoutLabeledItem(owner, {L"Label", true, tavCenter, clLeft}) {}
+    : TkwCustomLayoutLabeledItem(owner, {dcLabel, true, tavCenter, clLeft}) {}
 
 TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutLabeledItem::CreateViewInfo(TkwLayoutContainerViewInfo* container,
                                                                                        TkwLayoutGroupViewInfo* parent) {
@@ -493,7 +499,7 @@ TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutLabeledItem::CreateVi
 }
 
 TkwLayoutSeparatorItem::TkwLayoutSeparatorItem(platform::TComponent* owner)
-    : TkwCustomLayoutLabeledItem(owner, {L"Separator", false, tavBottom, clLeft}) {}
+    : TkwCustomLayoutLabeledItem(owner, {dcSeparator, false, tavBottom, clLeft}) {}
 
 TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutSeparatorItem::CreateViewInfo(
     TkwLayoutContainerViewInfo* container, TkwLayoutGroupViewInfo* parent) {
@@ -501,7 +507,7 @@ TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutSeparatorItem::Create
 }
 
 TkwLayoutImageItem::TkwLayoutImageItem(platform::TComponent* owner)
-    : TkwCustomLayoutLabeledItem(owner, {L"Image", true, tavCenter, clLeft}) {}
+    : TkwCustomLayoutLabeledItem(owner, {dcImage, true, tavCenter, clLeft}) {}
 
 void TkwLayoutImageItem::SetImage(const graphics::TkwSmartGlyph& value) {
   FImage.Assign(value);
@@ -518,7 +524,7 @@ TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutImageItem::CreateView
 }
 
 TkwLayoutItem::TkwLayoutItem(platform::TComponent* owner)
-    : TkwCustomLayoutLabeledItem(owner, {L"New Item", true, tavCenter, clLeft}) {}
+    : TkwCustomLayoutLabeledItem(owner, {dcNewItem, true, tavCenter, clLeft}) {}
 
 TkwLayoutItem::~TkwLayoutItem() {
   if (!FControl) return;

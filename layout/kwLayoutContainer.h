@@ -111,9 +111,14 @@ class TkwLayoutSizeOptions {
   int FWidth = 0, FHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
 };
 
+// The captions items show until one is assigned.
+enum TkwLayoutDefaultCaption : std::uint8_t { dcNewItem, dcNewGroup, dcLabel, dcSeparator, dcImage, dcHiddenGroup };
+// One string for all items of a kind.
+const String& LayoutDefaultCaption(TkwLayoutDefaultCaption caption);
+
 // What the caption options of an item kind start with.
 struct TkwLayoutCaptionDefaults {
-  const wchar_t* Text;
+  TkwLayoutDefaultCaption Text;
   bool Visible;
   TkwAlignmentVert AlignVert;
   TkwCaptionLayout Layout;
@@ -123,15 +128,15 @@ class TkwLayoutCaptionOptions {
  public:
   TkwLayoutCaptionOptions(TkwCustomLayoutItem* owner, const TkwLayoutCaptionDefaults& defaults)
       : FOwner(owner),
-        FDefaultCaption(defaults.Text),
+        FDefaultCaption(&LayoutDefaultCaption(defaults.Text)),
         FVisible(defaults.Visible),
         FAlignVert(defaults.AlignVert),
         FLayout(defaults.Layout) {}
 
   // The user caption once one was assigned, else the default caption.
-  const String& Text() const { return FIsCaptionAssigned ? FUserCaption : FDefaultCaption; }
+  const String& Text() const { return FIsCaptionAssigned ? FUserCaption : *FDefaultCaption; }
   void SetText(const String& value);
-  void SetDefaultCaption(const String& value) { FDefaultCaption = value; }
+  void SetDefaultCaption(TkwLayoutDefaultCaption value) { FDefaultCaption = &LayoutDefaultCaption(value); }
   bool Visible() const { return FVisible; }
   void SetVisible(bool value);
   TAlignment AlignHorz() const { return FAlignHorz; }
@@ -155,7 +160,7 @@ class TkwLayoutCaptionOptions {
  private:
   void Changed();
   TkwCustomLayoutItem* FOwner;
-  String FDefaultCaption;
+  const String* FDefaultCaption;
   String FUserCaption;
   bool FIsCaptionAssigned = false;
   bool FVisible;

@@ -378,7 +378,7 @@ TkwCustomLayoutGroup::TkwCustomLayoutGroup(platform::TComponent* owner)
     : TkwCustomLayoutItem(owner, {dcNewGroup, true, tavTop, clTop}) {}
 
 TkwCustomLayoutGroup::~TkwCustomLayoutGroup() {
-  for (auto* item : std::vector<TkwCustomLayoutItem*>(FItems)) item->FParent = nullptr;
+  for (auto* item : FItems) item->FParent = nullptr;
 }
 
 TkwCustomLayoutItem* TkwCustomLayoutGroup::GetItem(int index) const {

@@ -338,8 +338,8 @@ class TkwCustomLayoutGroup : public TkwCustomLayoutItem {
   void InvalidateVisibleItems();
   void EnsureVisibleItems() const;
 
-  std::vector<TkwCustomLayoutItem*> FItems;
-  mutable std::vector<TkwCustomLayoutItem*> FVisibleItems;
+  platform::TSmallBlockVector<TkwCustomLayoutItem*> FItems;
+  mutable platform::TSmallBlockVector<TkwCustomLayoutItem*> FVisibleItems;
   mutable bool FVisibleItemsValid = false;
   TkwLayoutDirection FLayoutDirection = ldVertical;
   bool FHidden = false;

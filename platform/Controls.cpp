@@ -14,7 +14,7 @@ constexpr wchar_t kControlClass[] = L"TPlatformControl";
 
 // Searched from the end: components are mostly freed in the reverse order of their creation, so
 // freeing an owner with n components costs n, not n squared. A list holds an item once.
-void EraseFrom(std::vector<TComponent*>& list, TComponent* item) {
+void EraseFrom(TSmallBlockVector<TComponent*>& list, TComponent* item) {
   if (auto it = std::find(list.rbegin(), list.rend(), item); it != list.rend()) list.erase(std::next(it).base());
 }
 

@@ -58,8 +58,8 @@ class TComponent {
   void DropFreeNotification(TComponent* component);
 
   TComponent* owner_;
-  std::vector<TComponent*> components_;
-  std::vector<TComponent*> freeNotifies_;
+  TSmallBlockVector<TComponent*> components_;
+  TSmallBlockVector<TComponent*> freeNotifies_;
   unsigned state_ = 0;
 };
 

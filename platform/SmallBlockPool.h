@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace platform {
 
@@ -15,5 +16,24 @@ void* AllocateSmallBlock(std::size_t size);
 void FreeSmallBlock(void* block, std::size_t size) noexcept;
 
 inline constexpr std::size_t kLargestPooledBlock = 1024;
+
+// For the lists of pooled objects (a component's owned components, a layout group's items).
+template <class T>
+class TSmallBlockAllocator {
+ public:
+  using value_type = T;
+  TSmallBlockAllocator() = default;
+  template <class U>
+  TSmallBlockAllocator(const TSmallBlockAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateSmallBlock(n * sizeof(T))); }
+  void deallocate(T* block, std::size_t n) noexcept { FreeSmallBlock(block, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TSmallBlockAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+template <class T>
+using TSmallBlockVector = std::vector<T, TSmallBlockAllocator<T>>;
 
 }  // namespace platform

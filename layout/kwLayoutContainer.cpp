@@ -22,6 +22,12 @@ unsigned gRealAlignGeneration = 1;
 
 }  // namespace
 
+// Shared: a caption of eight characters or more would be a heap block in every item.
+const String& LayoutDefaultCaption(TkwLayoutDefaultCaption caption) {
+  static const String captions[] = {L"New Item", L"New Group", L"Label", L"Separator", L"Image", L"Hidden Group"};
+  return captions[caption];
+}
+
 // Offsets and padding
 
 int& TkwLayoutOffsets::Field(int index) {
@@ -172,9 +178,11 @@ void TkwLayoutItemControlOptions::Changed() { FOwner->Changed(); }
 
 // Items
 
-TkwCustomLayoutItem::TkwCustomLayoutItem(platform::TComponent* owner) : TComponent(owner) {
-  FCaptionOptions = std::make_unique<TkwLayoutCaptionOptions>(this, L"New Item", true, tavCenter, clLeft);
-}
+TkwCustomLayoutItem::TkwCustomLayoutItem(platform::TComponent* owner)
+    : TkwCustomLayoutItem(owner, {dcNewItem, true, tavCenter, clLeft}) {}
+
+TkwCustomLayoutItem::TkwCustomLayoutItem(platform::TComponent* owner, const TkwLayoutCaptionDefaults& captionDefaults)
+    : TComponent(owner), FCaptionOptions(this, captionDefaults) {}
 
 TkwCustomLayoutItem::~TkwCustomLayoutItem() = default;
 
@@ -366,12 +374,11 @@ void TkwCustomLayoutItem::ChangeScale(int m, int d) {
 
 // Groups
 
-TkwCustomLayoutGroup::TkwCustomLayoutGroup(platform::TComponent* owner) : TkwCustomLayoutItem(owner) {
-  SetCaptionOptions(std::make_unique<TkwLayoutCaptionOptions>(this, L"New Group", true, tavTop, clTop));
-}
+TkwCustomLayoutGroup::TkwCustomLayoutGroup(platform::TComponent* owner)
+    : TkwCustomLayoutItem(owner, {dcNewGroup, true, tavTop, clTop}) {}
 
 TkwCustomLayoutGroup::~TkwCustomLayoutGroup() {
-  for (auto* item : std::vector<TkwCustomLayoutItem*>(FItems)) item->FParent = nullptr;
+  for (auto* item : FItems) item->FParent = nullptr;
 }
 
 TkwCustomLayoutItem* TkwCustomLayoutGroup::GetItem(int index) const {
@@ -422,7 +429,7 @@ void TkwCustomLayoutGroup::SetLayoutDirection(TkwLayoutDirection value) {
 
 void TkwCustomLayoutGroup::SetHidden(bool value) {
   if (!Assign(FHidden, value)) return;
-  if (FHidden && !IsRoot() && CaptionOptions().Text().empty()) CaptionOptions().SetDefaultCaption(L"Hidden Group");
+  if (FHidden && !IsRoot() && CaptionOptions().Text().empty()) CaptionOptions().SetDefaultCaption(dcHiddenGroup);
   InvalidateVisibleItems();
   if (Container()) Container()->StructureChanged();
   Changed();
@@ -483,27 +490,24 @@ TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwCustomLayoutGroup::CreateVi
 
 // Leaf kinds
 
-TkwLayoutLabeledItem::TkwLayoutLabeledItem(platform::TComponent* owner) : TkwCustomLayoutLabeledItem(owner) {
-  SetCaptionOptions(std::make_unique<TkwLayoutCaptionOptions>(this, L"Label", true, tavCenter, clLeft));
-}
+TkwLayoutLabeledItem::TkwLayoutLabeledItem(platform::TComponent* owner)
+    : TkwCustomLayoutLabeledItem(owner, {dcLabel, true, tavCenter, clLeft}) {}
 
 TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutLabeledItem::CreateViewInfo(TkwLayoutContainerViewInfo* container,
                                                                                        TkwLayoutGroupViewInfo* parent) {
   return container->Arena().Make<TkwLayoutLabeledItemViewInfo>(this, container, parent);
 }
 
-TkwLayoutSeparatorItem::TkwLayoutSeparatorItem(platform::TComponent* owner) : TkwCustomLayoutLabeledItem(owner) {
-  SetCaptionOptions(std::make_unique<TkwLayoutCaptionOptions>(this, L"Separator", false, tavBottom, clLeft));
-}
+TkwLayoutSeparatorItem::TkwLayoutSeparatorItem(platform::TComponent* owner)
+    : TkwCustomLayoutLabeledItem(owner, {dcSeparator, false, tavBottom, clLeft}) {}
 
 TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutSeparatorItem::CreateViewInfo(
     TkwLayoutContainerViewInfo* container, TkwLayoutGroupViewInfo* parent) {
   return container->Arena().Make<TkwLayoutSeparatorItemViewInfo>(this, container, parent);
 }
 
-TkwLayoutImageItem::TkwLayoutImageItem(platform::TComponent* owner) : TkwCustomLayoutLabeledItem(owner) {
-  SetCaptionOptions(std::make_unique<TkwLayoutCaptionOptions>(this, L"Image", true, tavCenter, clLeft));
-}
+TkwLayoutImageItem::TkwLayoutImageItem(platform::TComponent* owner)
+    : TkwCustomLayoutLabeledItem(owner, {dcImage, true, tavCenter, clLeft}) {}
 
 void TkwLayoutImageItem::SetImage(const graphics::TkwSmartGlyph& value) {
   FImage.Assign(value);
@@ -519,9 +523,8 @@ TkwLayoutViewInfoPtr<TkwCustomLayoutItemViewInfo> TkwLayoutImageItem::CreateView
   return container->Arena().Make<TkwLayoutImageItemViewInfo>(this, container, parent);
 }
 
-TkwLayoutItem::TkwLayoutItem(platform::TComponent* owner) : TkwCustomLayoutLabeledItem(owner) {
-  SetCaptionOptions(std::make_unique<TkwLayoutCaptionOptions>(this, L"New Item", true, tavCenter, clLeft));
-}
+TkwLayoutItem::TkwLayoutItem(platform::TComponent* owner)
+    : TkwCustomLayoutLabeledItem(owner, {dcNewItem, true, tavCenter, clLeft}) {}
 
 TkwLayoutItem::~TkwLayoutItem() {
   if (!FControl) return;

@@ -111,16 +111,32 @@ class TkwLayoutSizeOptions {
   int FWidth = 0, FHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
 };
 
+// The captions items show until one is assigned.
+enum TkwLayoutDefaultCaption : std::uint8_t { dcNewItem, dcNewGroup, dcLabel, dcSeparator, dcImage, dcHiddenGroup };
+// One string for all items of a kind.
+const String& LayoutDefaultCaption(TkwLayoutDefaultCaption caption);
+
+// What the caption options of an item kind start with.
+struct TkwLayoutCaptionDefaults {
+  TkwLayoutDefaultCaption Text;
+  bool Visible;
+  TkwAlignmentVert AlignVert;
+  TkwCaptionLayout Layout;
+};
+
 class TkwLayoutCaptionOptions {
  public:
-  TkwLayoutCaptionOptions(TkwCustomLayoutItem* owner, const String& defaultCaption, bool visible,
-                          TkwAlignmentVert alignVert, TkwCaptionLayout layout)
-      : FOwner(owner), FDefaultCaption(defaultCaption), FVisible(visible), FAlignVert(alignVert), FLayout(layout) {}
+  TkwLayoutCaptionOptions(TkwCustomLayoutItem* owner, const TkwLayoutCaptionDefaults& defaults)
+      : FOwner(owner),
+        FDefaultCaption(&LayoutDefaultCaption(defaults.Text)),
+        FVisible(defaults.Visible),
+        FAlignVert(defaults.AlignVert),
+        FLayout(defaults.Layout) {}
 
   // The user caption once one was assigned, else the default caption.
-  const String& Text() const { return FIsCaptionAssigned ? FUserCaption : FDefaultCaption; }
+  const String& Text() const { return FIsCaptionAssigned ? FUserCaption : *FDefaultCaption; }
   void SetText(const String& value);
-  void SetDefaultCaption(const String& value) { FDefaultCaption = value; }
+  void SetDefaultCaption(TkwLayoutDefaultCaption value) { FDefaultCaption = &LayoutDefaultCaption(value); }
   bool Visible() const { return FVisible; }
   void SetVisible(bool value);
   TAlignment AlignHorz() const { return FAlignHorz; }
@@ -144,7 +160,7 @@ class TkwLayoutCaptionOptions {
  private:
   void Changed();
   TkwCustomLayoutItem* FOwner;
-  String FDefaultCaption;
+  const String* FDefaultCaption;
   String FUserCaption;
   bool FIsCaptionAssigned = false;
   bool FVisible;
@@ -227,11 +243,11 @@ class TkwCustomLayoutItem : public platform::TComponent, public IkwLayoutLookAnd
   TkwLayoutOffsets& Offsets() { return FOffsets; }
   TkwLayoutPadding& Padding() { return FPadding; }
   TkwLayoutSizeOptions& SizeOptions() { return FSizeOptions; }
-  TkwLayoutCaptionOptions& CaptionOptions() { return *FCaptionOptions; }
-  const String& Caption() const { return FCaptionOptions->Text(); }
-  void SetCaption(const String& value) { FCaptionOptions->SetText(value); }
-  bool ShowCaption() const { return FCaptionOptions->Visible(); }
-  void SetShowCaption(bool value) { FCaptionOptions->SetVisible(value); }
+  TkwLayoutCaptionOptions& CaptionOptions() { return FCaptionOptions; }
+  const String& Caption() const { return FCaptionOptions.Text(); }
+  void SetCaption(const String& value) { FCaptionOptions.SetText(value); }
+  bool ShowCaption() const { return FCaptionOptions.Visible(); }
+  void SetShowCaption(bool value) { FCaptionOptions.SetVisible(value); }
 
   TkwCustomLayoutLookAndFeel* LayoutLookAndFeel() const { return FLayoutLookAndFeel; }
   void SetLayoutLookAndFeel(TkwCustomLayoutLookAndFeel* value);
@@ -250,9 +266,10 @@ class TkwCustomLayoutItem : public platform::TComponent, public IkwLayoutLookAnd
   void BeforeDestruction() override;
 
  protected:
+  // Each item kind starts its caption options with its own defaults.
+  TkwCustomLayoutItem(platform::TComponent* owner, const TkwLayoutCaptionDefaults& captionDefaults);
   virtual void SetContainer(TkwLayoutContainer* value) { FContainer = value; }
   void ResetRealAlign();
-  void SetCaptionOptions(std::unique_ptr<TkwLayoutCaptionOptions> options) { FCaptionOptions = std::move(options); }
   bool IsLoading() const { return (ComponentState() & platform::csLoading) != 0; }
   bool IsDestroying() const { return (ComponentState() & platform::csDestroying) != 0; }
 
@@ -275,7 +292,8 @@ class TkwCustomLayoutItem : public platform::TComponent, public IkwLayoutLookAnd
   TkwLayoutPadding FPadding{this};
   TkwCustomLayoutGroup* FParent = nullptr;
   bool FVisible = true;
-  std::unique_ptr<TkwLayoutCaptionOptions> FCaptionOptions;
+  // Part of the item: one allocation less per item, and its fields beside the item's.
+  TkwLayoutCaptionOptions FCaptionOptions;
   TkwLayoutSizeOptions FSizeOptions{this};
 };
 
@@ -320,8 +338,8 @@ class TkwCustomLayoutGroup : public TkwCustomLayoutItem {
   void InvalidateVisibleItems();
   void EnsureVisibleItems() const;
 
-  std::vector<TkwCustomLayoutItem*> FItems;
-  mutable std::vector<TkwCustomLayoutItem*> FVisibleItems;
+  platform::TSmallBlockVector<TkwCustomLayoutItem*> FItems;
+  mutable platform::TSmallBlockVector<TkwCustomLayoutItem*> FVisibleItems;
   mutable bool FVisibleItemsValid = false;
   TkwLayoutDirection FLayoutDirection = ldVertical;
   bool FHidden = false;

@@ -1061,6 +1061,34 @@ void TkwLayoutGroupViewInfo::Print(String& out, int depth) const {
 
 // Container
 
+namespace {
+
+// The slots of a freed container's dictionary, for the next container. The table of a large tree
+// is memory apart from the heap's blocks: given back, its pages go to the system, and the next
+// table would cost a page fault for each again.
+std::vector<std::pair<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*>>& SpareDictionary() {
+  static std::vector<std::pair<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*>> slots;
+  return slots;
+}
+
+// The view infos a recreating calculation makes: the group's own and those of the items that take
+// part below it.
+std::size_t ViewInfoCount(const TkwCustomLayoutGroup& group) {
+  std::size_t count = 1;
+  for (int i = 0; i < group.VisibleCount(); ++i) {
+    const TkwCustomLayoutItem* child = group.GetVisibleItem(i);
+    count += child->IsGroup() ? ViewInfoCount(static_cast<const TkwCustomLayoutGroup&>(*child)) : 1;
+  }
+  return count;
+}
+
+}  // namespace
+
+TkwLayoutContainerViewInfo::~TkwLayoutContainerViewInfo() {
+  auto& spare = SpareDictionary();
+  if (FItemViewInfos.size() > spare.size()) spare.swap(FItemViewInfos);
+}
+
 void TkwLayoutContainerViewInfo::Calculate(bool recreate) {
   TkwCustomLayoutGroup* root = FContainer->Root();
   if (recreate || !FRootViewInfo) {
@@ -1068,8 +1096,8 @@ void TkwLayoutContainerViewInfo::Calculate(bool recreate) {
     FNeedReset.clear();
     FRootViewInfo.reset();
     FArena.Rewind();
-    ClearDictionary();
     root->BuildVisibleItemsList(true);
+    ClearDictionary(ViewInfoCount(*root));
     FRootViewInfo = FArena.Make<TkwLayoutRootViewInfo>(root, this, nullptr);
   }
   // Another round follows while one changed what an earlier answer depended on; a layout that
@@ -1127,17 +1155,30 @@ void TkwLayoutContainerViewInfo::Register(TkwCustomLayoutItemViewInfo* viewInfo)
 
 void TkwLayoutContainerViewInfo::GrowDictionary() {
   std::vector<std::pair<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*>> old(
-      std::max<std::size_t>(64, 2 * FItemViewInfos.size()));
+      std::max<std::size_t>(kMinDictionarySlots, 2 * FItemViewInfos.size()));
   old.swap(FItemViewInfos);
   for (const auto& entry : old)
     if (entry.first != nullptr) FItemViewInfos[SlotOf(entry.first)] = entry;
 }
 
-// The slots stay unless the tree has shrunk much: the next tree is mostly the same size.
-void TkwLayoutContainerViewInfo::ClearDictionary() {
-  if (8 * FItemViewInfoCount < FItemViewInfos.size()) FItemViewInfos.clear();
-  std::fill(FItemViewInfos.begin(), FItemViewInfos.end(), std::pair<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*>{});
+// Sized once for the view infos to come, so that registering them never grows and rehashes the
+// slots (a growing table of a large tree would also be allocated afresh at every size on the
+// way). The slots stay when they fit and the tree has not shrunk much (the next tree is mostly
+// the same size); else a freed container's slots serve when they fit.
+void TkwLayoutContainerViewInfo::ClearDictionary(std::size_t viewInfoCount) {
+  std::size_t slots = kMinDictionarySlots;
+  while (slots < 2 * (viewInfoCount + 1)) slots *= 2;
   FItemViewInfoCount = 0;
+  const auto fits = [slots](const TDictionary& table) { return table.size() >= slots && table.size() <= 8 * slots; };
+  if (!fits(FItemViewInfos)) {
+    if (fits(SpareDictionary())) {
+      FItemViewInfos.swap(SpareDictionary());
+    } else {
+      FItemViewInfos.assign(slots, {});
+      return;
+    }
+  }
+  std::fill(FItemViewInfos.begin(), FItemViewInfos.end(), std::pair<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*>{});
 }
 
 TkwCustomLayoutItemViewInfo* TkwLayoutContainerViewInfo::FindItemViewInfo(const TkwCustomLayoutItem* item) const {

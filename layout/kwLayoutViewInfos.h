@@ -356,6 +356,9 @@ class TkwLayoutRootViewInfo : public TkwLayoutGroupViewInfo {
 class TkwLayoutContainerViewInfo {
  public:
   explicit TkwLayoutContainerViewInfo(TkwLayoutContainer* container) : FContainer(container) {}
+  ~TkwLayoutContainerViewInfo();
+  TkwLayoutContainerViewInfo(const TkwLayoutContainerViewInfo&) = delete;
+  TkwLayoutContainerViewInfo& operator=(const TkwLayoutContainerViewInfo&) = delete;
 
   TkwLayoutContainer& Container() const { return *FContainer; }
   // Where the view infos are made.
@@ -379,8 +382,11 @@ class TkwLayoutContainerViewInfo {
  private:
   void ResetChanged();
   std::size_t SlotOf(const TkwCustomLayoutItem* item) const;
-  void ClearDictionary();
+  // Empties the dictionary and makes room for that many view infos.
+  void ClearDictionary(std::size_t viewInfoCount);
   void GrowDictionary();
+
+  static constexpr std::size_t kMinDictionarySlots = 64;
 
   TkwLayoutContainer* FContainer;
   // Outlives the view infos made in it.
@@ -388,7 +394,8 @@ class TkwLayoutContainerViewInfo {
   TkwLayoutViewInfoPtr<TkwLayoutGroupViewInfo> FRootViewInfo;
   // The dictionary from item to view info: one block, not a node per item, open-addressed with
   // linear probing and kept at most half full; the slot count is a power of two.
-  std::vector<std::pair<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*>> FItemViewInfos;
+  using TDictionary = std::vector<std::pair<const TkwCustomLayoutItem*, TkwCustomLayoutItemViewInfo*>>;
+  TDictionary FItemViewInfos;
   std::size_t FItemViewInfoCount = 0;
   std::vector<TkwCustomLayoutItemViewInfo*> FNeedReset;
   TRect FContentBounds{};

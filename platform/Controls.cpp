@@ -14,7 +14,7 @@ constexpr wchar_t kControlClass[] = L"TPlatformControl";
 
 // Searched from the end: components are mostly freed in the reverse order of their creation, so
 // freeing an owner with n components costs n, not n squared. A list holds an item once.
-void EraseFrom(std::vector<TComponent*>& list, TComponent* item) {
+void EraseFrom(TSmallBlockVector<TComponent*>& list, TComponent* item) {
   if (auto it = std::find(list.rbegin(), list.rend(), item); it != list.rend()) list.erase(std::next(it).base());
 }
 
@@ -108,13 +108,12 @@ void Free(TComponent* component) {
 
 TControl::TControl(TComponent* owner)
     : TComponent(owner),
-      windowProc_([this](UINT message, WPARAM wParam, LPARAM lParam) { return WndProc(message, wParam, lParam); }),
-      font_(std::make_unique<TFont>()) {
-  font_->OnChange = [this] { FontChanged(); };
+      windowProc_([this](UINT message, WPARAM wParam, LPARAM lParam) { return WndProc(message, wParam, lParam); }) {
+  font_.OnChange = [this] { FontChanged(); };
 }
 
 TControl::~TControl() {
-  font_->OnChange = nullptr;
+  font_.OnChange = nullptr;
   if (parent_ != nullptr) {
     auto& siblings = parent_->controls_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -209,10 +208,10 @@ void TControl::ChangeScale(int m, int d, bool isDpiChange) {
   SetBounds(MulDiv(left_, m, d), MulDiv(top_, m, d), MulDiv(width_, m, d), MulDiv(height_, m, d));
   if (parentFont_) return;
   // A font with an explicit character width keeps its proportions.
-  LOGFONTW logFont = font_->LogFont();
+  LOGFONTW logFont = font_.LogFont();
   logFont.lfHeight = MulDiv(logFont.lfHeight, m, d);
   logFont.lfWidth = MulDiv(logFont.lfWidth, m, d);
-  font_->SetLogFont(logFont);
+  font_.SetLogFont(logFont);
 }
 
 void TControl::ScaleForPPI(int newPPI) {
@@ -226,7 +225,7 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case CM_PARENTFONTCHANGED:
       if (parentFont_ && parent_ != nullptr) {
-        font_->Assign(parent_->Font());
+        font_.Assign(parent_->Font());
         parentFont_ = true;
       }
       return 0;

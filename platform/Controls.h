@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Graphics.h"
+#include "SmallBlockPool.h"
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,10 @@ class TComponent {
   virtual void AfterConstruction() {}
   virtual void BeforeDestruction();
 
+  // Forms make and free their components by the thousand: they live in the small-block pool.
+  static void* operator new(std::size_t size) { return AllocateSmallBlock(size); }
+  static void operator delete(void* component, std::size_t size) noexcept { FreeSmallBlock(component, size); }
+
   TComponent* Owner() const { return owner_; }
   int ComponentCount() const { return static_cast<int>(components_.size()); }
   TComponent* Components(int index) const { return components_[static_cast<std::size_t>(index)]; }
@@ -53,8 +58,8 @@ class TComponent {
   void DropFreeNotification(TComponent* component);
 
   TComponent* owner_;
-  std::vector<TComponent*> components_;
-  std::vector<TComponent*> freeNotifies_;
+  TSmallBlockVector<TComponent*> components_;
+  TSmallBlockVector<TComponent*> freeNotifies_;
   unsigned state_ = 0;
 };
 
@@ -148,7 +153,7 @@ class TControl : public TComponent {
   void SetText(const String& value);
 
   // Changing the font clears ParentFont; a parent's font reaches children that keep ParentFont.
-  TFont& Font() { return *font_; }
+  TFont& Font() { return font_; }
   bool ParentFont() const { return parentFont_; }
   void SetParentFont(bool value);
   TColor Color() const { return color_; }
@@ -212,7 +217,7 @@ class TControl : public TComponent {
   bool visible_ = true;
   bool autoSize_ = false;
   String text_;
-  std::unique_ptr<TFont> font_;
+  TFont font_;
   bool parentFont_ = true;
   TColor color_ = clBtnFace;
   bool parentColor_ = false;

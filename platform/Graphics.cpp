@@ -23,10 +23,15 @@ TColor ColorToRGB(TColor color) {
   return color;
 }
 
+// Read once: the system DPI is fixed for the life of a process, and every font made asks for it,
+// while a screen context is a round trip to the display (tens of microseconds under Wine).
 int ScreenPixelsPerInch() {
-  HDC dc = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
+  static const int dpi = [] {
+    HDC dc = GetDC(nullptr);
+    const int value = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return value;
+  }();
   return dpi;
 }
 

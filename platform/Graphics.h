@@ -310,7 +310,7 @@ class TBitmap : public TGraphic {
 
 PLATFORM_ERROR_CLASS(EInvalidGraphic, Exception);
 
-// The vertical pixels per inch of the screen.
+// The vertical pixels per inch of the screen: the system DPI, which a process keeps from its start.
 int ScreenPixelsPerInch();
 
 }  // namespace platform

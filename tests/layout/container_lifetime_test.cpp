@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace layouttest {
 namespace {
 
@@ -79,6 +81,36 @@ TEST_F(ContainerLifetimeTest, FreedLookAndFeelFallsBackToTheDefault) {
   defaultInstance->SetGroupColor(platform::clWindow);
   defaultInstance->SetGroupColor(platform::clDefault);
   EXPECT_EQ(container.Calculations, before + 2);
+}
+
+// A container made after a larger one was freed takes over its dictionary's slots. The items of
+// the new tree find their own view infos, and hidden ones none, also those that now lie where a
+// freed item lay.
+TEST(ContainerDictionaryTest, ItemsFindTheirOwnViewInfosAfterALargerContainerWasFreed) {
+  const auto buildAndCheck = [](int count, bool hideOdd) {
+    TkwLayoutContainer container;
+    platform::TComponent* form = platform::Create<platform::TComponent>(nullptr);
+    auto* root = platform::Create<TkwLayoutGroup>(form);
+    container.SetRoot(root);
+    std::vector<TkwLayoutLabeledItem*> labels;
+    for (int i = 0; i < count; ++i) {
+      labels.push_back(platform::Create<TkwLayoutLabeledItem>(form));
+      labels.back()->SetVisible(!hideOdd || i % 2 == 0);
+      labels.back()->SetParent(root);
+    }
+    for (int i = 0; i < count; ++i) {
+      const TkwCustomLayoutItemViewInfo* viewInfo = labels[i]->ViewInfo();
+      if (!hideOdd || i % 2 == 0) {
+        ASSERT_NE(viewInfo, nullptr) << count << " " << i;
+        EXPECT_EQ(viewInfo->Item(), labels[i]) << count << " " << i;
+      } else {
+        EXPECT_EQ(viewInfo, nullptr) << count << " " << i;
+      }
+    }
+    platform::Free(form);
+  };
+  buildAndCheck(600, false);
+  buildAndCheck(200, true);
 }
 
 }  // namespace

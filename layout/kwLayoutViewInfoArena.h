@@ -12,16 +12,17 @@
 
 namespace layout {
 
-// Ends a view info's life without releasing its memory, which belongs to the arena.
-struct TkwLayoutViewInfoDestroy {
+// View infos hold nothing but bounds, sizes, pointers, and lists and view infos made in the same
+// arena, so their lives end all at once, when the arena is rewound or freed; none is destroyed
+// one by one (a tree of 10,000 items would walk 20,000 objects long out of the cache to do
+// nothing). A view info must therefore own nothing outside its arena.
+struct TkwLayoutViewInfoRelease {
   template <class T>
-  void operator()(T* viewInfo) const {
-    viewInfo->~T();
-  }
+  void operator()(T*) const {}
 };
 
 template <class T>
-using TkwLayoutViewInfoPtr = std::unique_ptr<T, TkwLayoutViewInfoDestroy>;
+using TkwLayoutViewInfoPtr = std::unique_ptr<T, TkwLayoutViewInfoRelease>;
 
 class TkwLayoutViewInfoArena {
  public:
@@ -36,7 +37,7 @@ class TkwLayoutViewInfoArena {
   }
   // Memory comes back all at once, by Rewind.
   void* Allocate(std::size_t bytes, std::size_t alignment);
-  // Every object made since the last rewind must have been destroyed; the blocks stay.
+  // Ends the lives of the objects made since the last rewind; the blocks stay.
   void Rewind();
 
  private:

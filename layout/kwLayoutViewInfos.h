@@ -8,6 +8,8 @@
 
 namespace layout {
 
+// View infos are made in their container's arena and end with it: they own nothing outside it.
+
 // The text and image of an item's caption: measured once per pass, then placed in the area the
 // item gives it.
 class TkwLayoutItemCaptionViewInfo {

@@ -1,8 +1,9 @@
 // layoutcost: what the layout calculation costs as a tree grows. Trees of 1,000 and 10,000 items
 // (bordered and hidden groups nested three deep, captions, separators, hosted controls) are
 // built and freed item by item without an update bracket, calculated from scratch, and changed
-// in one caption; prints the times (milliseconds, best of several runs) and the ratios between
-// the two sizes. Asserts nothing.
+// in one caption; prints the times (milliseconds, best of several rounds) and the ratios between
+// the two sizes. The sizes are measured in turn, round by round, so that a busy moment of the
+// machine falls on both rather than on one. Asserts nothing.
 #include "graphics/GraphicsModule.h"
 #include "layout/kwLayoutViewInfos.h"
 #include "lookandfeel/LookAndFeelModule.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -23,11 +23,6 @@ double Now() {
   return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-double Best(int runs, const std::function<double()>& run) {
-  double best = run();
-  for (int i = 1; i < runs; ++i) best = std::min(best, run());
-  return best;
-}
 
 struct Costs {
   double build, calculate, caption, free;
@@ -106,39 +101,31 @@ class Tree {
   TkwLayoutLabeledItem* FLabel = nullptr;
 };
 
-Costs Measure(int items) {
-  constexpr int kRuns = 5;
+// One of each measurement, on a tree of its own.
+Costs Sample(int items) {
   Costs costs{};
-  costs.build = Best(kRuns, [&] {
-    TkwLayoutContainer container;
-    Tree tree(items);
-    const double time = tree.Build(container);
-    tree.Free();
-    return time;
-  });
-  costs.free = Best(kRuns, [&] {
-    TkwLayoutContainer container;
-    Tree tree(items);
-    tree.Build(container);
-    return tree.Free();
-  });
   TkwLayoutContainer container;
   Tree tree(items);
-  tree.Build(container);
-  costs.calculate = Best(kRuns, [&] {
-    const double start = Now();
-    container.LayoutChanged();
-    return Now() - start;
-  });
-  int round = 0;
-  costs.caption = Best(4 * kRuns, [&] {
-    const double start = Now();
-    tree.Label()->SetCaption(++round % 2 ? L"Another caption" : L"Caption of an item");
+  costs.build = tree.Build(container);
+  double start = Now();
+  container.LayoutChanged();
+  costs.calculate = Now() - start;
+  costs.caption = costs.calculate;
+  for (int round = 0; round < 4; ++round) {
+    start = Now();
+    tree.Label()->SetCaption(round % 2 ? L"Caption of an item" : L"Another caption");
     container.ViewInfo();
-    return Now() - start;
-  });
-  tree.Free();
+    costs.caption = std::min(costs.caption, Now() - start);
+  }
+  costs.free = tree.Free();
   return costs;
+}
+
+void KeepBest(Costs& best, const Costs& sample) {
+  best.build = std::min(best.build, sample.build);
+  best.calculate = std::min(best.calculate, sample.calculate);
+  best.caption = std::min(best.caption, sample.caption);
+  best.free = std::min(best.free, sample.free);
 }
 
 }  // namespace
@@ -147,7 +134,17 @@ int wmain() {
   platform::Application.Initialize();
   graphics::InitializeModule();
   lookandfeel::InitializeModule();
-  const Costs small = Measure(1000), large = Measure(10000);
+  constexpr int kRounds = 9;
+  Costs small = Sample(1000), large = Sample(10000);
+  for (int round = 1; round < kRounds; ++round) {
+    if (round % 2) {
+      KeepBest(large, Sample(10000));
+      KeepBest(small, Sample(1000));
+    } else {
+      KeepBest(small, Sample(1000));
+      KeepBest(large, Sample(10000));
+    }
+  }
   for (const auto& [items, c] : {std::pair{1000, small}, std::pair{10000, large}})
     std::printf(
         "layout of %d items: build %.2f ms, calculation %.2f ms, one caption changed %.3f ms (%.1f%% of a "

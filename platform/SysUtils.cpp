@@ -11,6 +11,10 @@ const DWORD gMainThreadID = GetCurrentThreadId();
 
 DWORD MainThreadID() { return gMainThreadID; }
 
+bool SameFileName(const String& a, const String& b) {
+  return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 void RaiseReadError() { throw EReadError(L"Stream read error"); }
 
 void RaiseWriteError() { throw EWriteError(L"Stream write error"); }

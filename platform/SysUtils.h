@@ -65,6 +65,10 @@ String SysErrorMessage(DWORD error);
 String AnsiToString(std::string_view ansi);
 std::string StringToAnsi(std::wstring_view text);
 
+// Whether two file names name the same file as the file system compares them: ordinal, without
+// regard to case.
+bool SameFileName(const String& a, const String& b);
+
 // The full path of the running executable, from the system (not from the command line, which
 // the caller chooses), of any length.
 String ModuleFileName();

@@ -60,7 +60,7 @@ void TEntryFileChecker::Check(const String& fileName, std::int64_t start, std::i
 }
 
 bool TEntryFileChecker::IsChecking(const String& fileName) const {
-  return FBusy && CompareStringOrdinal(FFileName.c_str(), -1, fileName.c_str(), -1, TRUE) == CSTR_EQUAL;
+  return FBusy && platform::SameFileName(FFileName, fileName);
 }
 
 std::optional<THeldFile> TEntryFileChecker::Collect() {

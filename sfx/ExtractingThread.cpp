@@ -115,9 +115,7 @@ void TExtractingThread::CopyEntry(TStream& source, const String& destination, st
                                   std::int64_t size, TProgressReporter& progress, std::int64_t done) {
   // A later entry of the same name replaces the earlier file, which is still held open.
   if (FChecker && FChecker->IsChecking(destination)) CollectChecked();
-  std::erase_if(FExtracted, [&](const THeldFile& held) {
-    return CompareStringOrdinal(held.fileName.c_str(), -1, destination.c_str(), -1, TRUE) == CSTR_EQUAL;
-  });
+  std::erase_if(FExtracted, [&](const THeldFile& held) { return SameFileName(held.fileName, destination); });
   try {
     TFileStream target(destination, fmCreate);
     CopyEntryBytes(source, start, size, target, [&](std::int64_t copied) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -110,7 +111,7 @@ Costs Sample(int items) {
   double start = Now();
   container.LayoutChanged();
   costs.calculate = Now() - start;
-  costs.caption = costs.calculate;
+  costs.caption = std::numeric_limits<double>::infinity();
   for (int round = 0; round < 4; ++round) {
     start = Now();
     tree.Label()->SetCaption(round % 2 ? L"Caption of an item" : L"Another caption");

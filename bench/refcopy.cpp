@@ -1,7 +1,7 @@
 // refcopy PACKAGE DIR: the least any extractor must do, as the reference the stub's extraction is
 // measured against: copies the byte ranges of every entry of PACKAGE (config.txt included) into
-// files in DIR with a 1 MiB ReadFile/WriteFile loop, then deletes them. Prints
-// "seconds=<wall time>".
+// files in DIR with a 1 MiB ReadFile/WriteFile loop, then deletes them. Prints nothing: it is
+// timed as a whole process, as the stub is (benchrun).
 #include "sfx/PayloadFormat.h"
 
 #include <windows.h>
@@ -40,9 +40,6 @@ int wmain(int argc, wchar_t** argv) {
     std::fputs("usage: refcopy PACKAGE DIR\n", stderr);
     return 2;
   }
-  LARGE_INTEGER frequency, start, end;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&start);
   const HANDLE package =
       CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (package == INVALID_HANDLE_VALUE) return 1;
@@ -71,8 +68,5 @@ int wmain(int argc, wchar_t** argv) {
   }
   CloseHandle(package);
   for (const std::wstring& path : written) DeleteFileW(path.c_str());
-  QueryPerformanceCounter(&end);
-  std::printf("seconds=%.3f\n",
-              static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
   return 0;
 }

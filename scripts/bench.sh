@@ -34,7 +34,8 @@ winpath() { echo "Z:$(realpath "$1" | tr / '\\')"; }
 # The stub's temporary folder on the same file system as the reference copy.
 wine_temp=$(winpath "$work/temp")
 run() { TEMP="$wine_temp" TMP="$wine_temp" $WINE build/win64/bench/benchrun.exe "$@" | tr -d '\r'; }
-field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
+# The value of one field (a whole name: "seconds" is not "copy_seconds").
+field() { sed -n "s/\(^\|.* \)$1=\([0-9.]*\).*/\2/p"; }
 calc() { awk "BEGIN { print $* }"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

@@ -35,8 +35,7 @@ void CopyEntryBytes(TStream& source, std::int64_t start, std::int64_t size, TStr
   }
 }
 
-std::unique_ptr<THandleStream> OpenVerifiedEntryFile(const String& fileName, TStream& source, std::int64_t start,
-                                                     std::int64_t size) {
+std::unique_ptr<THandleStream> OpenLockedEntryFile(const String& fileName, std::int64_t size) {
   // A link put in the file's place is opened as the link, so it cannot pass for the file.
   const HANDLE handle = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -46,17 +45,29 @@ std::unique_ptr<THandleStream> OpenVerifiedEntryFile(const String& fileName, TSt
   if (!GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
       held->Size() != size)
     RaiseChanged(fileName);
+  return held;
+}
+
+void CompareEntryBytes(const String& fileName, THandleStream& file, TStream& source, std::int64_t start,
+                       std::int64_t from, std::int64_t to) {
   // The bytes were just written and read, so both sides come from the page cache.
-  source.SetPosition(start);
-  const std::size_t chunk = ChunkSize(size);
+  source.SetPosition(start + from);
+  file.SetPosition(from);
+  const std::size_t chunk = ChunkSize(to - from);
   std::vector<std::uint8_t> expected(chunk), actual(chunk);
-  for (std::int64_t left = size; left > 0;) {
+  for (std::int64_t left = to - from; left > 0;) {
     const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk)));
     source.ReadBuffer(expected.data(), n);
-    if (held->Read(actual.data(), n) != n || std::memcmp(expected.data(), actual.data(), n) != 0)
+    if (file.Read(actual.data(), n) != n || std::memcmp(expected.data(), actual.data(), n) != 0)
       RaiseChanged(fileName);
     left -= static_cast<std::int64_t>(n);
   }
+}
+
+std::unique_ptr<THandleStream> OpenVerifiedEntryFile(const String& fileName, TStream& source, std::int64_t start,
+                                                     std::int64_t size) {
+  auto held = OpenLockedEntryFile(fileName, size);
+  CompareEntryBytes(fileName, *held, source, start, 0, size);
   held->SetPosition(0);
   return held;
 }

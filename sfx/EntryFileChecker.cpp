@@ -40,7 +40,10 @@ void TEntryFileChecker::Execute() {
     WaitForSingleObject(FStarted, INFINITE);
     if (FQuit) return;
     try {
-      FHeld = OpenVerifiedEntryFile(FFileName, *FPackage, FStart, FSize);
+      auto held = OpenLockedEntryFile(FFileName, FSize);
+      CompareEntryBytes(FFileName, *held, *FPackage, FStart, 0, FUpTo);
+      held->SetPosition(0);
+      FHeld = std::move(held);
     } catch (...) {
       FError = std::current_exception();
     }
@@ -50,10 +53,11 @@ void TEntryFileChecker::Execute() {
 
 void TEntryFileChecker::WaitDone() { WaitForSingleObject(FDone, INFINITE); }
 
-void TEntryFileChecker::Check(const String& fileName, std::int64_t start, std::int64_t size) {
+void TEntryFileChecker::Check(const String& fileName, std::int64_t start, std::int64_t size, std::int64_t upTo) {
   FFileName = fileName;
   FStart = start;
   FSize = size;
+  FUpTo = upTo;
   FBusy = true;
   ResetEvent(FDone);
   SetEvent(FStarted);

@@ -1,6 +1,6 @@
 // Extracted files proven on a thread of their own: a file is read back and compared with the
-// package while the next one is copied, so the check costs the extraction little more than the
-// check of the last file.
+// package while the next one is copied, and the last one by this thread and the worker in
+// halves, so the check costs the extraction little more than half the check of the last file.
 #pragma once
 
 #include "platform/Classes.h"
@@ -28,9 +28,9 @@ class TEntryFileChecker : public platform::TThread {
   // Waits for the check under way and drops its file.
   ~TEntryFileChecker() override;
 
-  // Starts the check of a closed file (see OpenVerifiedEntryFile); the file checked before
-  // must have been collected.
-  void Check(const String& fileName, std::int64_t start, std::int64_t size);
+  // Starts the check of a closed file (see OpenVerifiedEntryFile) up to byte `upTo`; the
+  // caller compares the rest, if any. The file checked before must have been collected.
+  void Check(const String& fileName, std::int64_t start, std::int64_t size, std::int64_t upTo);
   // Whether `fileName` names the file under check, as the file system compares names.
   bool IsChecking(const String& fileName) const;
   // Waits for the check under way and returns its file, held; raises what the check raised.
@@ -51,7 +51,7 @@ class TEntryFileChecker : public platform::TThread {
   bool FQuit = false;
   // Handed over by Check; read by the thread once FStarted is signalled.
   String FFileName;
-  std::int64_t FStart = 0, FSize = 0;
+  std::int64_t FStart = 0, FSize = 0, FUpTo = 0;
   // Left by the thread before it signals FDone.
   std::unique_ptr<platform::THandleStream> FHeld;
   std::exception_ptr FError;

@@ -25,6 +25,9 @@ struct Cancelled {};
 
 bool IsConfig(const String& name) { return payload::IsConfigName(std::u16string(name.begin(), name.end())); }
 
+// A file larger than one copy chunk is checked on the checker's thread.
+bool IsCheckedAside(std::int64_t size) { return size > static_cast<std::int64_t>(TStream::kCopyBufferSize); }
+
 // Entry names come from the package: they must not leave the extraction folder.
 void CheckEntryName(const String& name) {
   if (!payload::CheckEntryName(std::u16string(name.begin(), name.end())).empty())
@@ -95,6 +98,10 @@ void TExtractingThread::Extract() {
   progress.Start(total);
   std::int64_t done = 0;
 
+  int lastAside = -1;
+  for (int i = 0; i < count; ++i)
+    if (!IsConfig(SfxInfo->Files(i).FileName) && IsCheckedAside(SfxInfo->Files(i).Size)) lastAside = i;
+
   FTempFolder = CreateExtractionFolder();
   const auto source = OpenPackage(SfxInfo->FileName());
   for (int i = 0; i < count; ++i) {
@@ -103,7 +110,8 @@ void TExtractingThread::Extract() {
     if (Terminated()) throw Cancelled();
     DoProgressFile(entry.FileName);
     CheckEntryName(entry.FileName);
-    CopyEntry(*source, TPath::Combine(FTempFolder, entry.FileName), entry.StartPosition, entry.Size, progress, done);
+    CopyEntry(*source, TPath::Combine(FTempFolder, entry.FileName), entry.StartPosition, entry.Size, progress, done,
+              i == lastAside);
     done += entry.Size;
     progress.EntryDone(done);
   }
@@ -112,7 +120,7 @@ void TExtractingThread::Extract() {
 }
 
 void TExtractingThread::CopyEntry(TStream& source, const String& destination, std::int64_t start,
-                                  std::int64_t size, TProgressReporter& progress, std::int64_t done) {
+                                  std::int64_t size, TProgressReporter& progress, std::int64_t done, bool lastAside) {
   // A later entry of the same name replaces the earlier file, which is still held open.
   if (FChecker && FChecker->IsChecking(destination)) CollectChecked();
   std::erase_if(FExtracted, [&](const THeldFile& held) { return SameFileName(held.fileName, destination); });
@@ -131,13 +139,17 @@ void TExtractingThread::CopyEntry(TStream& source, const String& destination, st
   // program has run; what it holds by then must be the entry's bytes. A large file is checked
   // while the next entry is copied; a small one at once, as handing it to the checker's thread
   // would cost more than the check.
-  if (size <= static_cast<std::int64_t>(TStream::kCopyBufferSize)) {
+  if (!IsCheckedAside(size)) {
     FExtracted.push_back({destination, OpenVerifiedEntryFile(destination, source, start, size)});
     return;
   }
   if (!FChecker) FChecker = std::make_unique<TEntryFileChecker>(OpenPackage(SfxInfo->FileName()));
   CollectChecked();
-  FChecker->Check(destination, start, size);
+  // After the last such file no copy is left to overlap its check: rather than wait for it, the
+  // worker compares the second half while the checker compares the first.
+  const std::int64_t upTo = lastAside ? size / 2 : size;
+  FChecker->Check(destination, start, size, upTo);
+  if (upTo < size) CompareEntryBytes(destination, *OpenLockedEntryFile(destination, size), source, start, upTo, size);
 }
 
 void TExtractingThread::CollectChecked() {

@@ -45,8 +45,9 @@ class TExtractingThread : public platform::TThread {
   void DoProgress(std::int64_t position, std::int64_t maxValue);
   void DoProgressFile(const String& fileName);
   void Extract();
+  // `lastAside`: no file after this one is large enough to be checked aside.
   void CopyEntry(platform::TStream& source, const String& destination, std::int64_t start, std::int64_t size,
-                 TProgressReporter& progress, std::int64_t done);
+                 TProgressReporter& progress, std::int64_t done, bool lastAside);
   // Waits for the file under check and holds it; raises what its check raised.
   void CollectChecked();
   int RunSetup(logging::IkwLog& log);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace testing_support;
 using platform::String;
 
@@ -130,14 +132,52 @@ TEST_F(Worker, AFileRewrittenBeforeItIsLockedIsAnErrorAndNothingStarts) {
 }
 
 // A file larger than a copy chunk is checked on a thread of its own while the next entry is
-// copied: a change to it surfaces then, in the same way.
+// copied, and the last such file in halves: the checker compares the first, the worker the
+// second. A change in any of these parts surfaces in the same way.
+struct LargeFileCase {
+  const char* what;
+  bool secondLargeFile;  // First.dat is followed by another large file: checked whole aside
+  std::int64_t at;       // where First.dat is rewritten; -1: its last two bytes
+};
+
+void PrintTo(const LargeFileCase& c, std::ostream* out) { *out << c.what; }
+
+std::int64_t gRewriteAt = 0;
+
 void RewriteFirstFile(const String& fileName) {
-  if (fileName.ends_with(L"\\First.dat")) RewriteFile(fileName);
+  if (!fileName.ends_with(L"\\First.dat")) return;
+  platform::TFileStream file(fileName, platform::fmOpenWrite);
+  file.SetPosition(gRewriteAt >= 0 ? gRewriteAt : file.Size() - 2);
+  file.WriteBuffer("ZZ", 2);
 }
 
-TEST_F(Worker, ALargeFileRewrittenBeforeItIsLockedIsAnErrorToo) {
-  const std::string large(platform::TStream::kCopyBufferSize * 2 + 1, 'x');
-  UsePackage({{u"First.dat", large}, {u"Setup.exe", "MZ"}, {u"config.txt", "Setup=Setup.exe\r\n"}});
+// Two copy chunks and a byte that repeat nowhere, so that a part compared against the wrong
+// place in the package fails.
+std::string LargeContent() {
+  std::string content(platform::TStream::kCopyBufferSize * 2 + 1, '\0');
+  std::minstd_rand random(11);
+  for (char& byte : content) byte = static_cast<char>(random() >> 8);
+  return content;
+}
+
+TEST_F(Worker, ALargeFileCheckedInHalvesPasses) {
+  UsePackage({{u"First.dat", LargeContent()}, {u"Setup.exe", "MZ"}, {u"config.txt", "Setup=Setup.exe\r\n"}});
+  Run();
+  EXPECT_TRUE(reported_.empty()) << (reported_.empty() ? L"" : reported_[0].c_str());
+  EXPECT_EQ(gLaunch.calls, 1);
+  EXPECT_EQ(Folders(), 0);
+}
+
+class LargeFileWorker : public Worker, public ::testing::WithParamInterface<LargeFileCase> {};
+
+TEST_P(LargeFileWorker, ALargeFileRewrittenBeforeItIsLockedIsAnErrorToo) {
+  const std::string large = LargeContent();
+  std::vector<TestEntry> entries{{u"First.dat", large}};
+  if (GetParam().secondLargeFile) entries.push_back({u"Second.dat", large});
+  entries.push_back({u"Setup.exe", "MZ"});
+  entries.push_back({u"config.txt", "Setup=Setup.exe\r\n"});
+  UsePackage(entries);
+  gRewriteAt = GetParam().at;
   sfx::EntryFileClosed = &RewriteFirstFile;
   Run();
   sfx::EntryFileClosed = nullptr;
@@ -148,5 +188,11 @@ TEST_F(Worker, ALargeFileRewrittenBeforeItIsLockedIsAnErrorToo) {
   EXPECT_EQ(platform::ExitCode(), 1);
   EXPECT_EQ(Folders(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, LargeFileWorker,
+                         ::testing::Values(LargeFileCase{"WholeByTheChecker", true, 0},
+                                           LargeFileCase{"FirstHalfByTheChecker", false, 0},
+                                           LargeFileCase{"SecondHalfByTheWorker", false, -1}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -11,12 +11,16 @@ source "$(dirname "$0")/wine-env.sh"
 cd "$SFX_ROOT"
 work=build/bench
 runs=${BENCH_RUNS:-5}
-rm -rf "$work" && mkdir -p "$work/in" "$work/temp" "$work/ref"
+rm -rf "$work" && mkdir -p "$work/in"
+# Wine gives its programs the TEMP of the prefix's user whatever the environment says, so the
+# reference copy writes there too: the same file system as the stub's extraction folder.
+ref_dir="$WINEPREFIX/drive_c/users/$(id -un)/Temp/refcopy"
 
 wine_prefix_ready
 xvfb_start
-trap 'wineserver_stop; xvfb_stop; rm -rf "$work"' EXIT
+trap 'wineserver_stop; xvfb_stop; rm -rf "$work" "$ref_dir"' EXIT
 wineserver_start
+rm -rf "$ref_dir" && mkdir -p "$ref_dir"
 
 # The layout calculation at 1,000 and 10,000 items: times and the ratio of the two sizes.
 $WINE build/win64/bench/layoutcost.exe | tr -d '\r'
@@ -31,9 +35,7 @@ pack "$work/small.exe" "$work/small.dat"
 pack "$work/tiny.exe" "$work/tiny.dat"
 
 winpath() { echo "Z:$(realpath "$1" | tr / '\\')"; }
-# The stub's temporary folder on the same file system as the reference copy.
-wine_temp=$(winpath "$work/temp")
-run() { TEMP="$wine_temp" TMP="$wine_temp" $WINE build/win64/bench/benchrun.exe "$@" | tr -d '\r'; }
+run() { $WINE build/win64/bench/benchrun.exe "$@" | tr -d '\r'; }
 # The value of one field (a whole name: "seconds" is not "copy_seconds").
 field() { sed -n "s/\(^\|.* \)$1=\([0-9.]*\).*/\2/p"; }
 calc() { awk "BEGIN { print $* }"; }
@@ -44,14 +46,14 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 # start-up pairs run apart from the copies, once the disk has settled.
 stub_run() { run "$(winpath "$work/large.exe")" | field seconds >> "$work/stub.txt"; }
 ref_run() {
-  run "$(winpath build/win64/bench/refcopy.exe)" "$(winpath "$work/large.exe")" "$(winpath "$work/ref")" |
+  run "$(winpath build/win64/bench/refcopy.exe)" "$(winpath "$work/large.exe")" "$(winpath "$ref_dir")" |
     field seconds >> "$work/ref.txt"
 }
 start_run() { run "$(winpath "$work/tiny.exe")" | field seconds >> "$work/start.txt"; }
 bare_run() { run "$(winpath build/win64/bench/barewindow.exe)" | field seconds >> "$work/bare.txt"; }
 # The reference copy of the tiny package: what a program without a window costs to start and end.
 console_run() {
-  run "$(winpath build/win64/bench/refcopy.exe)" "$(winpath "$work/tiny.exe")" "$(winpath "$work/ref")" |
+  run "$(winpath build/win64/bench/refcopy.exe)" "$(winpath "$work/tiny.exe")" "$(winpath "$ref_dir")" |
     field seconds >> "$work/console.txt"
 }
 : > "$work/stub.txt"; : > "$work/ref.txt"; : > "$work/start.txt"; : > "$work/bare.txt"; : > "$work/console.txt"

@@ -150,11 +150,13 @@ std::wstring Workspace::WriteInputOfSize(const std::wstring& name, std::uint64_t
   return path;
 }
 
-std::vector<std::wstring> Workspace::AddTestSetup(const std::wstring& name, int exitCode, const std::wstring& hold) const {
+std::vector<std::wstring> Workspace::AddTestSetup(const std::wstring& name, int exitCode, const std::wstring& hold,
+                                                  int lingerMs) const {
   const std::wstring setup = In(name);
   CopyFileW((TestToolsDir() + L"\\testsetup.exe").c_str(), setup.c_str(), FALSE);
   std::wstring ini = L"[setup]\r\nreport=" + Report() + L"\r\nexit=" + std::to_wstring(exitCode) + L"\r\n";
   if (!hold.empty()) ini += L"hold=" + hold + L"\r\n";
+  if (lingerMs > 0) ini += L"linger=" + std::to_wstring(lingerMs) + L"\r\n";
   std::string ansi(ini.begin(), ini.end());
   return {setup, WriteInput(L"testsetup.ini", ansi)};
 }

@@ -57,8 +57,9 @@ class Workspace {
   std::wstring WriteInput(const std::wstring& name, const std::string& content) const;
   std::wstring WriteInputOfSize(const std::wstring& name, std::uint64_t size) const;
   // The test setup program as input `name`, with its testsetup.ini (report path, exit code,
-  // optional hold) as a second input.
-  std::vector<std::wstring> AddTestSetup(const std::wstring& name, int exitCode, const std::wstring& hold = L"") const;
+  // optional hold and linger) as a second input.
+  std::vector<std::wstring> AddTestSetup(const std::wstring& name, int exitCode, const std::wstring& hold = L"",
+                                         int lingerMs = 0) const;
 
   // sfxpack create ... ; returns sfxpack's exit code.
   int Pack(const std::vector<std::wstring>& arguments) const;

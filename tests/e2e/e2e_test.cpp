@@ -33,7 +33,9 @@ std::wstring FirstError(const RunResult& r) { return r.errorBoxes.empty() ? L"" 
 
 TEST(EndToEnd, ExtractsRunsTheSetupProgramAndCleansUp) {
   Workspace w(L"example");
-  const auto setup = w.AddTestSetup(L"Setup.exe", 7);
+  // The extraction of 4 MiB can end between two polls of the window; the setup program waits,
+  // so that the window (hidden while it runs) is seen.
+  const auto setup = w.AddTestSetup(L"Setup.exe", 7, L"", 500);
   ASSERT_EQ(w.Pack({L"--setup", L"Setup.exe", L"--title", L"Demo Product Setup", setup[0],
                     w.WriteInputOfSize(L"Setup.dat", 3 << 20), w.WriteInputOfSize(L"SetupDemos.dat", 1 << 20),
                     setup[1]}),

@@ -4,6 +4,8 @@
 //   exit=<code>          the exit code to end with
 //   hold=<file>:<ms>     leave <file> (beside it) locked by a helper process for <ms> ms; the
 //                        helper runs from a copy beside the report, so only <file> stays busy
+//   linger=<ms>          wait <ms> ms before ending, with the report written: the stub's
+//                        window (hidden, not yet destroyed) stays that long for a poll to see
 // The report lists: its own path, its current folder, its command line, then every file beside
 // it with "writable" or "read-only" (whether it could open the file for writing).
 #include <windows.h>
@@ -99,5 +101,6 @@ int wmain(int argc, wchar_t** argv) {
       CloseHandle(out);
     }
   }
+  Sleep(static_cast<DWORD>(_wtoi(IniValue(ini, L"linger").c_str())));
   return _wtoi(IniValue(ini, L"exit").c_str());
 }

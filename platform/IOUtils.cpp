@@ -111,7 +111,8 @@ bool DeleteTree(const String& folder) {
           clean = DeleteTree(path) && clean;
         }
       } else {
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        // A read-only file (a setup program may leave one) is deleted too.
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         clean = DeleteFileW(path.c_str()) && clean;
       }
     } while (FindNextFileW(find, &data));

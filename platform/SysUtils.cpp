@@ -15,6 +15,10 @@ bool SameFileName(const String& a, const String& b) {
   return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+bool TFileNameLess::operator()(const String& a, const String& b) const {
+  return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
+}
+
 void RaiseReadError() { throw EReadError(L"Stream read error"); }
 
 void RaiseWriteError() { throw EWriteError(L"Stream write error"); }

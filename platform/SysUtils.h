@@ -68,6 +68,10 @@ std::string StringToAnsi(std::wstring_view text);
 // Whether two file names name the same file as the file system compares them: ordinal, without
 // regard to case.
 bool SameFileName(const String& a, const String& b);
+// Orders file names so that names SameFileName takes for one file are equivalent: a map's key.
+struct TFileNameLess {
+  bool operator()(const String& a, const String& b) const;
+};
 
 // The full path of the running executable, from the system (not from the command line, which
 // the caller chooses), of any length.

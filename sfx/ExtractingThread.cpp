@@ -123,7 +123,7 @@ void TExtractingThread::CopyEntry(TStream& source, const String& destination, st
                                   std::int64_t size, TProgressReporter& progress, std::int64_t done, bool lastAside) {
   // A later entry of the same name replaces the earlier file, which is still held open.
   if (FChecker && FChecker->IsChecking(destination)) CollectChecked();
-  std::erase_if(FExtracted, [&](const THeldFile& held) { return SameFileName(held.fileName, destination); });
+  FExtracted.erase(destination);
   try {
     TFileStream target(destination, fmCreate);
     CopyEntryBytes(source, start, size, target, [&](std::int64_t copied) {
@@ -140,7 +140,7 @@ void TExtractingThread::CopyEntry(TStream& source, const String& destination, st
   // while the next entry is copied; a small one at once, as handing it to the checker's thread
   // would cost more than the check.
   if (!IsCheckedAside(size)) {
-    FExtracted.push_back({destination, OpenVerifiedEntryFile(destination, source, start, size)});
+    FExtracted.insert_or_assign(destination, OpenVerifiedEntryFile(destination, source, start, size));
     return;
   }
   if (!FChecker) FChecker = std::make_unique<TEntryFileChecker>(OpenPackage(SfxInfo->FileName()));
@@ -154,7 +154,7 @@ void TExtractingThread::CopyEntry(TStream& source, const String& destination, st
 
 void TExtractingThread::CollectChecked() {
   if (!FChecker) return;
-  if (auto held = FChecker->Collect()) FExtracted.push_back(std::move(*held));
+  if (auto held = FChecker->Collect()) FExtracted.insert_or_assign(std::move(held->fileName), std::move(held->stream));
 }
 
 int TExtractingThread::RunSetup(logging::IkwLog& log) {

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "platform/Classes.h"
+#include "platform/SysUtils.h"
 #include "platform/Threads.h"
 #include "sfx/EntryFileChecker.h"
 #include "sfx/ProgressReporter.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
-#include <vector>
 
 namespace logging {
 class IkwLog;
@@ -61,8 +62,9 @@ class TExtractingThread : public platform::TThread {
   // Made for the first file large enough to be checked aside.
   std::unique_ptr<TEntryFileChecker> FChecker;
   // Every extracted file stays open, shared for reading only, until the setup program has
-  // ended: no unelevated process can swap a file before the elevated one reads it.
-  std::vector<THeldFile> FExtracted;
+  // ended: no unelevated process can swap a file before the elevated one reads it. By name, as
+  // a later entry of the same name replaces the file.
+  std::map<String, std::unique_ptr<platform::THandleStream>, platform::TFileNameLess> FExtracted;
 };
 
 }  // namespace sfx

@@ -114,6 +114,17 @@ TEST_F(Worker, ADeclinedPromptEndsQuietlyWith1223AndRemovesTheFolder) {
   EXPECT_EQ(Folders(), 0);
 }
 
+// A later entry of the same name, as Windows compares names, replaces the earlier file, which
+// is held open by then: the hold is let go first, or the new file could not be created.
+TEST_F(Worker, ALaterEntryOfTheSameNameReplacesTheFile) {
+  UsePackage({{u"Read Me.txt", "one"}, {u"read me.TXT", "two"}, {u"Setup.exe", "MZ"},
+              {u"config.txt", "Setup=Setup.exe\r\n"}});
+  Run();
+  EXPECT_TRUE(reported_.empty()) << (reported_.empty() ? L"" : reported_[0].c_str());
+  EXPECT_EQ(gLaunch.calls, 1);
+  EXPECT_EQ(Folders(), 0);
+}
+
 void RewriteFile(const String& fileName) {
   platform::TFileStream(fileName, platform::fmOpenWrite).WriteBuffer("ZZ", 2);
 }

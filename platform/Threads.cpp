@@ -59,6 +59,9 @@ void TThread::Synchronize(const std::function<void()>& call) {
     return;
   }
   SyncCall entry{&call, CreateEventW(nullptr, FALSE, FALSE, nullptr), nullptr};
+  // Without its event the call could not be waited for, and the queue would keep a pointer to
+  // this frame after it is gone.
+  if (entry.done == nullptr) RaiseLastOSError(GetLastError());
   {
     TCriticalSectionGuard lock(gSyncLock);
     gSyncQueue.push_back(&entry);

@@ -19,14 +19,19 @@ TCriticalSection gSyncLock;
 std::deque<SyncCall*> gSyncQueue;
 void (*gWakeMainThread)() = nullptr;
 
+// Signalled while a synchronous call waits; the user-interface thread includes it in its waits.
+// Without it a wait for a thread would end at once, so a failure to make it raises (and the
+// next use tries again).
 HANDLE SyncEventHandle() {
-  static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  static const HANDLE event = [] {
+    const HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (made == nullptr) RaiseLastOSError(GetLastError());
+    return made;
+  }();
   return event;
 }
 
 }  // namespace
-
-HANDLE SyncEvent() { return SyncEventHandle(); }
 
 void SetWakeMainThread(void (*wake)()) { gWakeMainThread = wake; }
 

@@ -51,9 +51,6 @@ class TThread {
 // it when the wake-up message arrives.
 bool CheckSynchronize();
 
-// Signalled while a synchronous call waits; the user-interface thread includes it in its waits.
-HANDLE SyncEvent();
-
 // Called by Synchronize after queueing a call, so that the loop wakes up: the application posts
 // itself a message.
 void SetWakeMainThread(void (*wake)());

@@ -41,7 +41,7 @@ class TEntryFileChecker : public platform::TThread {
   void Execute() override;
 
  private:
-  // Waits for the check under way, if any, and returns what it left.
+  // Waits until no check is under way; what the last one left is in FHeld or FError.
   void WaitDone();
 
   std::unique_ptr<platform::TStream> FPackage;

@@ -41,9 +41,12 @@ std::unique_ptr<THandleStream> OpenLockedEntryFile(const String& fileName, std::
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) RaiseFOpenError(fileName, GetLastError());
   auto held = std::make_unique<THandleStream>(handle);
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-      held->Size() != size)
+  // Of the calls that tell the attributes, this one asks for nothing else: Wine answers
+  // GetFileInformationByHandle through the volume's mount manager, at a cost of more than
+  // copying a small file.
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info) ||
+      (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || held->Size() != size)
     RaiseChanged(fileName);
   return held;
 }

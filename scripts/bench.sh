@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Extraction and start-up of the stub (the x86_64 twin) against references built by the project,
-# run alternately under the same Wine: the least copy any extractor must do (refcopy: the same
-# byte ranges of the same package, 1 MiB ReadFile/WriteFile loop, then deleted) and the least
-# program with a window (barewindow). Prints medians and ratios; the least any program that shows
-# its window before it copies could take, against the reference copy; the stub's peak working set
-# for a small and a large payload; and what the layout calculation costs at 1,000 and 10,000
-# items. Asserts nothing. BENCH_RUNS sets the number of runs (5).
+# Extraction (1 GiB in three entries; 2,000 small files) and start-up of the stub (the x86_64
+# twin) against references built by the project, run alternately under the same Wine: the least
+# copy any extractor must do (refcopy: the same byte ranges of the same package, 1 MiB
+# ReadFile/WriteFile loop, then deleted) and the least program with a window (barewindow).
+# Prints medians and ratios; the least any program that shows its window before it copies could
+# take, against the reference copy; the stub's peak working set for a small and a large payload;
+# and what the layout calculation costs at 1,000 and 10,000 items. Asserts nothing. BENCH_RUNS
+# sets the number of runs (5).
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 cd "$SFX_ROOT"
@@ -29,10 +30,14 @@ $WINE build/win64/bench/layoutcost.exe | tr -d '\r'
 for i in 1 2 3; do head -c $((341 << 20)) /dev/urandom > "$work/in/part$i.dat"; done
 head -c 16 /dev/urandom > "$work/tiny.dat"
 head -c $((1 << 20)) /dev/urandom > "$work/small.dat"
+# Many small files, as an application's own installation often has: 2,000 of 4 KiB.
+mkdir -p "$work/many"
+for i in $(seq 2000); do head -c 4096 /dev/urandom > "$work/many/file$i.dat"; done
 pack() { build/linux/sfxpack create -o "$1" --stub build/win64/sfx.exe --title Bench "${@:2}" >/dev/null; }
 pack "$work/large.exe" "$work"/in/*.dat
 pack "$work/small.exe" "$work/small.dat"
 pack "$work/tiny.exe" "$work/tiny.dat"
+pack "$work/many.exe" "$work"/many/*.dat
 
 winpath() { echo "Z:$(realpath "$1" | tr / '\\')"; }
 run() { $WINE build/win64/bench/benchrun.exe "$@" | tr -d '\r'; }
@@ -51,12 +56,18 @@ ref_run() {
 }
 start_run() { run "$(winpath "$work/tiny.exe")" | field seconds >> "$work/start.txt"; }
 bare_run() { run "$(winpath build/win64/bench/barewindow.exe)" | field seconds >> "$work/bare.txt"; }
+many_run() { run "$(winpath "$work/many.exe")" | field seconds >> "$work/many.txt"; }
+many_ref_run() {
+  run "$(winpath build/win64/bench/refcopy.exe)" "$(winpath "$work/many.exe")" "$(winpath "$ref_dir")" |
+    field seconds >> "$work/many_ref.txt"
+}
 # The reference copy of the tiny package: what a program without a window costs to start and end.
 console_run() {
   run "$(winpath build/win64/bench/refcopy.exe)" "$(winpath "$work/tiny.exe")" "$(winpath "$ref_dir")" |
     field seconds >> "$work/console.txt"
 }
 : > "$work/stub.txt"; : > "$work/ref.txt"; : > "$work/start.txt"; : > "$work/bare.txt"; : > "$work/console.txt"
+: > "$work/many.txt"; : > "$work/many_ref.txt"
 for round in $(seq "$runs"); do
   if [ $((round % 2)) = 1 ]; then pair=(stub_run ref_run); else pair=(ref_run stub_run); fi
   for step in "${pair[@]}"; do sync; "$step"; done
@@ -66,12 +77,18 @@ for round in $(seq "$runs"); do
   if [ $((round % 2)) = 1 ]; then start_run; bare_run; else bare_run; start_run; fi
   console_run
 done
+for round in $(seq "$runs"); do
+  if [ $((round % 2)) = 1 ]; then many_run; many_ref_run; else many_ref_run; many_run; fi
+done
 stub=$(median < "$work/stub.txt"); ref=$(median < "$work/ref.txt")
 start=$(median < "$work/start.txt"); bare=$(median < "$work/bare.txt"); console=$(median < "$work/console.txt")
 printf 'extraction of 1 GiB in 3 entries, median of %d: stub %.2f s, reference copy %.2f s, ratio %.2f\n' \
   "$runs" "$stub" "$ref" "$(calc "$stub / $ref")"
 printf 'start-up to exit, one tiny file and nothing to start, median of %d: stub %.3f s, bare window %.3f s, ratio %.2f\n' \
   "$runs" "$start" "$bare" "$(calc "$start / $bare")"
+many=$(median < "$work/many.txt"); many_ref=$(median < "$work/many_ref.txt")
+printf 'extraction of 2,000 files of 4 KiB, median of %d: stub %.2f s, reference copy %.2f s, ratio %.2f\n' \
+  "$runs" "$many" "$many_ref" "$(calc "$many / $many_ref")"
 # The stub shows its window before it copies: a program that did no more than that and the
 # reference copy would take the copy plus what a window costs over a program without one.
 printf 'least extraction with a window: bare window %.3f s - program without a window %.3f s + reference copy %.2f s, ratio %.2f\n' \

@@ -79,13 +79,17 @@ TEST(EhFrameCompaction, KeepsEachCieOnceDropsDiscardedCodeAndMovesEveryPointer) 
     const std::uint32_t id = Get32(out, pos + 4);
     if (id == 0) {
       ++cies;
-      if (out[pos + 10] == 'P') EXPECT_EQ(Get32(out, pos + 19) + kAddress + pos + 19, 0x44B0C8u);
+      if (out[pos + 10] == 'P') {
+        EXPECT_EQ(Get32(out, pos + 19) + kAddress + pos + 19, 0x44B0C8u);
+      }
     } else {
       const std::size_t cie = pos + 4 - id;
       EXPECT_EQ(Get32(out, cie + 4), 0u) << "an FDE points at its CIE";
       starts.push_back(Get32(out, pos + 8) + kAddress + static_cast<std::uint32_t>(pos) + 8);
       EXPECT_EQ(Get32(out, pos + 12), 0x10u);
-      if (out[cie + 10] == 'P') EXPECT_EQ(Get32(out, pos + 17) + kAddress + pos + 17, 0x44C100u);
+      if (out[cie + 10] == 'P') {
+        EXPECT_EQ(Get32(out, pos + 17) + kAddress + pos + 17, 0x44C100u);
+      }
     }
     pos += 4 + length;
   }

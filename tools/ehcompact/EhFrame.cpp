@@ -83,10 +83,12 @@ struct Cie {
   bool augmented = false;        // 'z': FDEs carry an augmentation length
   // The entry with its pointer field cleared: two CIEs are the same when this and the
   // personality they point to are.
-  std::tuple<std::vector<std::uint8_t>, std::uint32_t> Key() const {
+  // A string, not a vector of bytes: GCC 12 warns about the inlined comparison of two vectors
+  // (a memcmp bound it cannot prove), not about that of two strings.
+  std::tuple<std::string, std::uint32_t> Key() const {
     std::vector<std::uint8_t> k = bytes;
     if (hasPersonality) Write32(k, personality.offset, 0);
-    return {k, hasPersonality ? personality.target : 0};
+    return {std::string(k.begin(), k.end()), hasPersonality ? personality.target : 0};
   }
 };
 
@@ -189,7 +191,7 @@ Table Parse(const std::vector<std::uint8_t>& d, std::uint32_t address) {
 }
 
 // What an FDE tells the unwinder, independent of where it lies.
-using Meaning = std::tuple<std::uint32_t, std::vector<std::uint8_t>, std::uint32_t, std::tuple<std::vector<std::uint8_t>, std::uint32_t>>;
+using Meaning = std::tuple<std::uint32_t, std::vector<std::uint8_t>, std::uint32_t, std::tuple<std::string, std::uint32_t>>;
 
 Meaning MeaningOf(const Table& table, const Fde& fde) {
   std::vector<std::uint8_t> rest = fde.bytes;
@@ -212,7 +214,7 @@ std::vector<std::uint8_t> Compact(const std::vector<std::uint8_t>& data, std::ui
   const Table table = Parse(data, address);
 
   std::vector<std::uint8_t> out;
-  std::map<std::tuple<std::vector<std::uint8_t>, std::uint32_t>, std::size_t> written;  // key -> offset
+  std::map<std::tuple<std::string, std::uint32_t>, std::size_t> written;  // key -> offset
   std::vector<std::size_t> cieOffset(table.cies.size());
   for (std::size_t i = 0; i < table.cies.size(); ++i) {
     const Cie& cie = table.cies[i];

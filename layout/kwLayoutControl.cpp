@@ -216,10 +216,13 @@ void TkwLayoutControlContainer::PlaceControls() {
     std::vector<const TPlacement*> windows;
     for (const TPlacement& p : placements) {
       auto* windowed = dynamic_cast<platform::TWinControl*>(p.Control);
-      if (windowed != nullptr && windowed->HandleAllocated())
-        windows.push_back(&p);
-      else
+      // A window already in place is left out: moving it there would still cost the system a
+      // round of position messages, after every caption change.
+      if (windowed != nullptr && windowed->HandleAllocated()) {
+        if (windowed->BoundsRect() != p.Bounds) windows.push_back(&p);
+      } else {
         p.Control->SetBoundsRect(p.Bounds);
+      }
     }
     // One batch: the windows move together, without repaints in between.
     HDWP batch = windows.empty() ? nullptr : BeginDeferWindowPos(static_cast<int>(windows.size()));

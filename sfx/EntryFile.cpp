@@ -41,11 +41,11 @@ std::unique_ptr<THandleStream> OpenLockedEntryFile(const String& fileName, std::
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) RaiseFOpenError(fileName, GetLastError());
   auto held = std::make_unique<THandleStream>(handle);
-  // Of the calls that tell the attributes, this one asks for nothing else: Wine answers
-  // GetFileInformationByHandle through the volume's mount manager, at a cost of more than
-  // copying a small file.
-  FILE_ATTRIBUTE_TAG_INFO info{};
-  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info) ||
+  // The basic information (times and attributes), which every file system answers itself:
+  // GetFileInformationByHandle also asks for the volume's serial number, which Wine answers
+  // through the volume's mount manager at a cost of more than copying a small file.
+  FILE_BASIC_INFO info{};
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info) ||
       (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || held->Size() != size)
     RaiseChanged(fileName);
   return held;

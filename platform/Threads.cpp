@@ -31,6 +31,12 @@ HANDLE SyncEventHandle() {
   return event;
 }
 
+// The event a thread of ours waits on in its synchronous calls, made when the thread starts and
+// closed when it ends: making and closing one for every call cost more than the call itself
+// under Wine (a package of many small files makes two calls a file). Null on other threads and
+// when it could not be made: their calls make their own.
+thread_local HANDLE tSyncDone = nullptr;
+
 }  // namespace
 
 void SetWakeMainThread(void (*wake)()) { gWakeMainThread = wake; }
@@ -63,18 +69,23 @@ void TThread::Synchronize(const std::function<void()>& call) {
     call();
     return;
   }
-  SyncCall entry{&call, CreateEventW(nullptr, FALSE, FALSE, nullptr), nullptr};
+  // Asked for before the frame is queued: made on first use, it may raise.
+  const HANDLE waiting = SyncEventHandle();
+  // Auto-reset, and signalled once for each call: the wait below takes the signal, so the
+  // thread's own event is clear again for its next call.
+  const bool own = tSyncDone != nullptr;
+  SyncCall entry{&call, own ? tSyncDone : CreateEventW(nullptr, FALSE, FALSE, nullptr), nullptr};
   // Without its event the call could not be waited for, and the queue would keep a pointer to
   // this frame after it is gone.
   if (entry.done == nullptr) RaiseLastOSError(GetLastError());
   {
     TCriticalSectionGuard lock(gSyncLock);
     gSyncQueue.push_back(&entry);
-    SetEvent(SyncEventHandle());
+    SetEvent(waiting);
   }
   if (gWakeMainThread) gWakeMainThread();
   WaitForSingleObject(entry.done, INFINITE);
-  CloseHandle(entry.done);
+  if (!own) CloseHandle(entry.done);
   if (entry.error) std::rethrow_exception(entry.error);
 }
 
@@ -93,11 +104,14 @@ void TThread::Start() {
 
 DWORD WINAPI TThread::ThreadProc(void* self) {
   auto* thread = static_cast<TThread*>(self);
+  tSyncDone = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   try {
     thread->Execute();
   } catch (...) {
     thread->fatal_ = std::current_exception();
   }
+  if (tSyncDone != nullptr) CloseHandle(tSyncDone);
+  tSyncDone = nullptr;
   return 0;
 }
 

@@ -65,6 +65,40 @@ TEST(Threads, AnExceptionEscapingExecuteIsCaptured) {
   EXPECT_THROW(std::rethrow_exception(thread.FatalException()), std::runtime_error);
 }
 
+// Each call has run by the time Synchronize returns, call after call: on a thread of ours, which
+// waits on one event of its own for all its calls, and on a thread started without TThread.
+class InOrderThread : public TThread {
+ public:
+  InOrderThread() { Start(); }
+  static int Run() {
+    int ran = 0, early = 0;
+    for (int i = 1; i <= 200; ++i) {
+      Synchronize([&] { ++ran; });
+      if (ran != i) ++early;
+    }
+    return early;
+  }
+  int early = -1;
+
+ protected:
+  void Execute() override { early = Run(); }
+};
+
+TEST(Threads, EveryCallHasRunWhenSynchronizeReturns) {
+  InOrderThread ours;
+  ours.WaitFor();
+  EXPECT_EQ(ours.early, 0) << "a thread of ours";
+
+  int early = -1;
+  const HANDLE foreign = CreateThread(
+      nullptr, 0, [](void* result) -> DWORD { return *static_cast<int*>(result) = InOrderThread::Run(), 0; }, &early,
+      0, nullptr);
+  ASSERT_NE(foreign, nullptr);
+  while (WaitForSingleObject(foreign, 1) == WAIT_TIMEOUT) CheckSynchronize();
+  CloseHandle(foreign);
+  EXPECT_EQ(early, 0) << "a thread started without TThread";
+}
+
 TEST(StringList, TextSplitsAtEveryLineBreak) {
   const struct {
     const wchar_t* text;

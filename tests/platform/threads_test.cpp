@@ -84,15 +84,22 @@ class InOrderThread : public TThread {
   void Execute() override { early = Run(); }
 };
 
+DWORD WINAPI RunOnAForeignThread(void* early) {
+  try {
+    *static_cast<int*>(early) = InOrderThread::Run();
+  } catch (...) {
+    // Left at -1: the test fails.
+  }
+  return 0;
+}
+
 TEST(Threads, EveryCallHasRunWhenSynchronizeReturns) {
   InOrderThread ours;
   ours.WaitFor();
   EXPECT_EQ(ours.early, 0) << "a thread of ours";
 
   int early = -1;
-  const HANDLE foreign = CreateThread(
-      nullptr, 0, [](void* result) -> DWORD { return *static_cast<int*>(result) = InOrderThread::Run(), 0; }, &early,
-      0, nullptr);
+  const HANDLE foreign = CreateThread(nullptr, 0, &RunOnAForeignThread, &early, 0, nullptr);
   ASSERT_NE(foreign, nullptr);
   while (WaitForSingleObject(foreign, 1) == WAIT_TIMEOUT) CheckSynchronize();
   CloseHandle(foreign);

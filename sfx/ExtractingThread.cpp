@@ -25,8 +25,9 @@ struct Cancelled {};
 
 bool IsConfig(const String& name) { return payload::IsConfigName(std::u16string(name.begin(), name.end())); }
 
-// A file larger than one copy chunk is checked on the checker's thread.
-bool IsCheckedAside(std::int64_t size) { return size > static_cast<std::int64_t>(TStream::kCopyBufferSize); }
+// A file larger than one copy chunk: its copy takes long enough for its name to be read, and it
+// is checked on the checker's thread.
+bool IsLarge(std::int64_t size) { return size > static_cast<std::int64_t>(TStream::kCopyBufferSize); }
 
 // Entry names come from the package: they must not leave the extraction folder.
 void CheckEntryName(const String& name) {
@@ -94,13 +95,13 @@ void TExtractingThread::Extract() {
   std::int64_t total = 0;
   for (int i = 0; i < count; ++i) total += SfxInfo->Files(i).Size;
   TProgressReporter progress([this](std::int64_t position, std::int64_t maxValue) { DoProgress(position, maxValue); },
-                             &TickCount);
+                             [this](const String& fileName) { DoProgressFile(fileName); }, &TickCount);
   progress.Start(total);
   std::int64_t done = 0;
 
   int lastAside = -1;
   for (int i = 0; i < count; ++i)
-    if (!IsConfig(SfxInfo->Files(i).FileName) && IsCheckedAside(SfxInfo->Files(i).Size)) lastAside = i;
+    if (!IsConfig(SfxInfo->Files(i).FileName) && IsLarge(SfxInfo->Files(i).Size)) lastAside = i;
 
   FTempFolder = CreateExtractionFolder();
   const auto source = OpenPackage(SfxInfo->FileName());
@@ -108,13 +109,14 @@ void TExtractingThread::Extract() {
     const TAttachInfo entry = SfxInfo->Files(i);
     if (IsConfig(entry.FileName)) continue;
     if (Terminated()) throw Cancelled();
-    DoProgressFile(entry.FileName);
+    progress.EntryStarted(entry.FileName, IsLarge(entry.Size));
     CheckEntryName(entry.FileName);
     CopyEntry(*source, TPath::Combine(FTempFolder, entry.FileName), entry.StartPosition, entry.Size, progress, done,
               i == lastAside);
     done += entry.Size;
     progress.EntryDone(done);
   }
+  progress.Finish();
   CollectChecked();
   if (Terminated()) throw Cancelled();
 }
@@ -139,7 +141,7 @@ void TExtractingThread::CopyEntry(TStream& source, const String& destination, st
   // program has run; what it holds by then must be the entry's bytes. A large file is checked
   // while the next entry is copied; a small one at once, as handing it to the checker's thread
   // would cost more than the check.
-  if (!IsCheckedAside(size)) {
+  if (!IsLarge(size)) {
     FExtracted.insert_or_assign(destination, OpenVerifiedEntryFile(destination, source, start, size));
     return;
   }

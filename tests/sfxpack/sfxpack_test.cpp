@@ -140,6 +140,36 @@ TEST_F(Sfxpack, ConfigFileIsCopiedAsItIs) {
   EXPECT_EQ(ReadFile(Path("pkg.exe")).substr(entries[1].start), config);
 }
 
+// Without a Title the stub's window keeps the caption of its design: create and verify say so.
+TEST_F(Sfxpack, AMissingTitleIsAWarning) {
+  WriteFile(Path("a.exe"), "MZ");
+  WriteFile(Path("titled.cfg"), "Setup=a.exe\r\ntitle=Product\r\n");
+  WriteFile(Path("untitled.cfg"), "Setup=a.exe\r\nTitle=\r\n");
+  const struct {
+    std::vector<std::string> options;
+    const char* advice;  // none: no warning
+  } cases[] = {
+      {{"--setup", "a.exe", "--title", "Product"}, nullptr},
+      {{"--config", P("titled.cfg")}, nullptr},
+      {{"--setup", "a.exe"}, "(give --title)"},
+      {{}, "(give --title)"},  // no config.txt at all
+      {{"--config", P("untitled.cfg")}, "(add a line Title=...)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back(P("a.exe"));
+    const Result created = Create(args);
+    ASSERT_EQ(created.code, 0) << created.err;
+    const std::string warning = "warning: no Title: the window's title bar will read \"fmSfxForm\"";
+    EXPECT_EQ(created.err.find(warning + (c.advice ? std::string(" ") + c.advice : "")) != std::string::npos,
+              c.advice != nullptr)
+        << created.err;
+    const Result verified = Run({"verify", P("pkg.exe")});
+    EXPECT_EQ(verified.code, 0) << verified.err;
+    EXPECT_EQ(verified.err.find(warning) != std::string::npos, c.advice != nullptr) << verified.err;
+  }
+}
+
 TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
   WriteFile(Path("in/ok.txt"), "ok");
   WriteFile(Path("nested/top.txt"), "top");

@@ -58,4 +58,10 @@ std::optional<std::string> ConfigValue(const std::vector<std::string>& lines, st
   return std::nullopt;
 }
 
+std::optional<std::string> UntitledWarning(const std::optional<std::string>& configText) {
+  const std::optional<std::string> title = configText ? ConfigValue(SplitConfigLines(*configText), "Title") : std::nullopt;
+  if (title && !title->empty()) return std::nullopt;
+  return std::string("no Title: the window's title bar will read \"fmSfxForm\"");
+}
+
 }  // namespace sfxpack

@@ -20,4 +20,8 @@ std::vector<std::string> SplitConfigLines(std::string_view text);
 // regard to ASCII case; no value when no line defines it.
 std::optional<std::string> ConfigValue(const std::vector<std::string>& lines, std::string_view key);
 
+// A warning when the configuration (none when the package has no config.txt) gives no Title: the
+// stub's window then keeps the caption of its design, which means nothing to a user.
+std::optional<std::string> UntitledWarning(const std::optional<std::string>& configText);
+
 }  // namespace sfxpack

@@ -64,6 +64,7 @@ Verdict VerifyPackage(const std::filesystem::path& path) {
   verdict.warnings = DuplicateNames(names);
 
   const std::optional<std::string> config = package->ConfigText();
+  if (const auto untitled = UntitledWarning(config)) verdict.warnings.push_back(*untitled);
   if (!config) {
     verdict.warnings.push_back("no config.txt: the stub extracts the entries and starts nothing");
     return verdict;

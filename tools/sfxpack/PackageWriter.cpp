@@ -135,6 +135,8 @@ void CreatePackage(const CreateCommand& command, const Console& console) {
   std::vector<std::u16string> names;
   for (const PackInput& input : inputs) names.push_back(input.name);
   for (const std::string& message : DuplicateNames(names)) console.Warn(message);
+  if (const auto untitled = UntitledWarning(config))
+    console.Warn(*untitled + (command.config ? " (add a line Title=...)" : " (give --title)"));
   if (config) {
     // Only a warning: the program may come with a later version of the package's contents.
     const std::optional<std::string> setup = ConfigValue(SplitConfigLines(*config), "Setup");

@@ -29,8 +29,9 @@ std::unique_ptr<platform::THandleStream> OpenVerifiedEntryFile(const String& fil
 // The two steps of OpenVerifiedEntryFile, for a file checked in parts by two threads, each with
 // a reader of its own. OpenLockedEntryFile opens the file shared for reading only and checks
 // that it is a plain file of `size` bytes; CompareEntryBytes compares bytes [from, to) of the
-// entry with the file read through `file`. Both raise as OpenVerifiedEntryFile does. Once
-// either thread has opened its handle nobody can write the file, so the parts prove the whole.
+// entry with the file read through `file`. Both raise as OpenVerifiedEntryFile does. The parts
+// prove the whole only while some handle of the two threads keeps the file open from the first
+// open to the last: a thread done with its part holds its handle until the other's is open.
 std::unique_ptr<platform::THandleStream> OpenLockedEntryFile(const String& fileName, std::int64_t size);
 void CompareEntryBytes(const String& fileName, platform::THandleStream& file, platform::TStream& source,
                        std::int64_t start, std::int64_t from, std::int64_t to);

@@ -7,6 +7,8 @@
 
 namespace sfx {
 
+void (*EntryFileCheckStarting)(const String& fileName) = nullptr;
+
 TEntryFileChecker::TEntryFileChecker(std::unique_ptr<platform::TStream> package)
     : FPackage(std::move(package)),
       FStarted(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
@@ -40,6 +42,7 @@ void TEntryFileChecker::Execute() {
     WaitForSingleObject(FStarted, INFINITE);
     if (FQuit) return;
     try {
+      if (EntryFileCheckStarting) EntryFileCheckStarting(FFileName);
       auto held = OpenLockedEntryFile(FFileName, FSize);
       CompareEntryBytes(FFileName, *held, *FPackage, FStart, 0, FUpTo);
       held->SetPosition(0);

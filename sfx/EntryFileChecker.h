@@ -15,6 +15,10 @@ namespace sfx {
 
 using platform::String;
 
+// Called on the checker's thread before it opens a file; tests hold the check back here, to
+// rewrite the file when the worker is done with its part.
+extern void (*EntryFileCheckStarting)(const String& fileName);
+
 // An extracted file, held open for reading only until the setup program has ended.
 struct THeldFile {
   String fileName;

@@ -151,7 +151,12 @@ void TExtractingThread::CopyEntry(TStream& source, const String& destination, st
   // worker compares the second half while the checker compares the first.
   const std::int64_t upTo = lastAside ? size / 2 : size;
   FChecker->Check(destination, start, size, upTo);
-  if (upTo < size) CompareEntryBytes(destination, *OpenLockedEntryFile(destination, size), source, start, upTo, size);
+  if (upTo == size) return;
+  auto held = OpenLockedEntryFile(destination, size);
+  CompareEntryBytes(destination, *held, source, start, upTo, size);
+  // The checker may not have opened the file yet: until its handle replaces this one, this one
+  // keeps writers out, or the half compared here could be rewritten unseen.
+  FExtracted.insert_or_assign(destination, std::move(held));
 }
 
 void TExtractingThread::CollectChecked() {

@@ -206,4 +206,40 @@ INSTANTIATE_TEST_SUITE_P(Parts, LargeFileWorker,
                                            LargeFileCase{"SecondHalfByTheWorker", false, -1}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// The worker's half stays proven only while the file stays shut to writers until the checker
+// has opened it. Here the checker is held back until the worker has moved on to the next entry,
+// and then tries what another process could: rewrite the worker's half.
+HANDLE gWorkerMovedOn = nullptr;
+bool gRewritten = false;
+
+void SignalOnTheNextEntry(const String& fileName) {
+  if (fileName.ends_with(L"\\Setup.exe")) SetEvent(gWorkerMovedOn);
+}
+
+void RewriteTheWorkersHalfOnceItMovedOn(const String& fileName) {
+  WaitForSingleObject(gWorkerMovedOn, 10000);
+  const HANDLE file = CreateFileW(fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  gRewritten = SetFilePointer(file, -2, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
+               WriteFile(file, "ZZ", 2, &written, nullptr) && written == 2;
+  CloseHandle(file);
+}
+
+TEST_F(Worker, TheWorkersHalfStaysShutToWritersUntilTheCheckerHasOpenedTheFile) {
+  UsePackage({{u"First.dat", LargeContent()}, {u"Setup.exe", "MZ"}, {u"config.txt", "Setup=Setup.exe\r\n"}});
+  gWorkerMovedOn = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  sfx::EntryFileClosed = &SignalOnTheNextEntry;
+  sfx::EntryFileCheckStarting = &RewriteTheWorkersHalfOnceItMovedOn;
+  Run();
+  sfx::EntryFileClosed = nullptr;
+  sfx::EntryFileCheckStarting = nullptr;
+  CloseHandle(gWorkerMovedOn);
+  EXPECT_FALSE(gRewritten) << "the file was open to writers between the worker's half and the checker's";
+  EXPECT_TRUE(reported_.empty()) << (reported_.empty() ? L"" : reported_[0].c_str());
+  EXPECT_EQ(gLaunch.calls, 1);
+  EXPECT_EQ(Folders(), 0);
+}
+
 }  // namespace

@@ -156,7 +156,11 @@ bool IsDeviceName(std::u16string_view part) {
   while (!key.empty() && key.back() == u' ') key.pop_back();
   if (key == u"CON" || key == u"PRN" || key == u"AUX" || key == u"NUL" || key == u"CONIN$" || key == u"CONOUT$")
     return true;
-  return key.size() == 4 && (key.starts_with(u"COM") || key.starts_with(u"LPT")) && key[3] >= u'1' && key[3] <= u'9';
+  // The superscripts one to three count as digits here.
+  const auto isPortNumber = [](char16_t c) {
+    return (c >= u'1' && c <= u'9') || c == u'\u00B9' || c == u'\u00B2' || c == u'\u00B3';
+  };
+  return key.size() == 4 && (key.starts_with(u"COM") || key.starts_with(u"LPT")) && isPortNumber(key[3]);
 }
 
 }  // namespace

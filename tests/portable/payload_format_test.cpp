@@ -143,6 +143,8 @@ TEST(Names, EntryNamesMustStayBelowTheFolder) {
       {u"tab\there", false},     {u"\\\\?\\C:\\x", false},    {u"CON", false},        {u"nul.txt", false},
       {u"Com1.log", false},      {u"lpt9", false},           {u"aux .txt", false},   {u"COM0", true},
       {u"CONSOLE.txt", true},    {u"com10", true},
+      // Windows takes the superscript digits of ISO 8859-1 for digits in these device names.
+      {u"COM\u00B9", false},     {u"lpt\u00B3.txt", false},  {u"COM\u00B4", true},
   };
   for (const auto& [name, ok] : cases)
     EXPECT_EQ(payload::CheckEntryName(name).empty(), ok) << std::string(name.begin(), name.end());

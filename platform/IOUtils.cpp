@@ -69,13 +69,7 @@ String GetTempPath() {
   return longPath;
 }
 
-}  // namespace TPath
-
-namespace TDirectory {
-
-namespace {
-
-String FullPath(const String& path) {
+String GetFullPath(const String& path) {
   const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (n == 0) return path;
   String full(n, L'\0');
@@ -83,6 +77,12 @@ String FullPath(const String& path) {
   full.resize(m);
   return full;
 }
+
+}  // namespace TPath
+
+namespace TDirectory {
+
+namespace {
 
 bool DriveExists(const String& full) {
   if (full.size() < 2 || full[1] != L':') return true;  // UNC and extended paths: the system decides
@@ -125,7 +125,7 @@ bool DeleteTree(const String& folder) {
 }  // namespace
 
 void CreateDirectory(const String& path) {
-  const String full = FullPath(path);
+  const String full = TPath::GetFullPath(path);
   if (!DriveExists(full)) throw EDirectoryNotFoundException(L"The drive cannot be found");
   std::vector<String> missing;
   String level = full;

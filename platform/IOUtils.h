@@ -30,6 +30,10 @@ String GetTempPath();
 
 bool IsPathRooted(const String& path);
 
+// The full path as the system makes it (GetFullPathNameW: "." and ".." resolved, trailing dots
+// and blanks of the last name dropped); `path` itself when the system refuses it.
+String GetFullPath(const String& path);
+
 }  // namespace TPath
 
 namespace TDirectory {

@@ -80,6 +80,7 @@ void TExtractingThread::Finish(logging::IkwLog& log, int exitCode) noexcept {
   log.Shutdown();
   FChecker.reset();
   FExtracted.clear();  // the files are released before they are removed
+  FSeal.reset();
   FFinished = true;
   if (!FTempFolder.empty() && TDirectory::Exists(FTempFolder)) TDirectory::Delete(FTempFolder, kCleanupRetryMs);
   SetExitCode(exitCode);
@@ -167,6 +168,9 @@ void TExtractingThread::CollectChecked() {
 int TExtractingThread::RunSetup(logging::IkwLog& log) {
   const String setup = SfxInfo->Config().Values(L"Setup");
   if (setup.empty()) return kExitNothingStarted;
+  std::vector<String> files;
+  for (const auto& held : FExtracted) files.push_back(held.first);
+  FSeal = std::make_unique<TSealedFolder>(FTempFolder, files);
   const String path = TPath::Combine(FTempFolder, setup);
   log.WriteLine(L"Run " + path);
   const LaunchOutcome outcome = RunElevated(path);

@@ -7,6 +7,7 @@
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
 #include "sfx/EntryFileChecker.h"
+#include "sfx/ExtractionFolder.h"
 #include "sfx/ProgressReporter.h"
 
 #include <atomic>
@@ -65,6 +66,8 @@ class TExtractingThread : public platform::TThread {
   // ended: no unelevated process can swap a file before the elevated one reads it. By name, as
   // a later entry of the same name replaces the file.
   std::map<String, std::unique_ptr<platform::THandleStream>, platform::TFileNameLess> FExtracted;
+  // From just before the setup program starts until it has ended.
+  std::unique_ptr<TSealedFolder> FSeal;
 };
 
 }  // namespace sfx

@@ -1,5 +1,6 @@
 // The extraction folder is made, never found, and only its user, SYSTEM and the administrators
 // may open it.
+#include "platform/Classes.h"
 #include "platform/IOUtils.h"
 #include "sfx/ExtractionFolder.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <vector>
 
 using platform::String;
 
@@ -99,33 +101,61 @@ String CurrentUserSid() {
   return SidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
 }
 
-// The descriptor the folder is created with, as a list of what it grants. Wine neither keeps
-// nor enforces access lists, so it is read from the call, not from the folder.
-struct Granted {
+// A DACL as a list of what it grants. Wine neither keeps nor enforces access lists, so
+// descriptors are read from the calls that set them, not from the folder.
+struct Ace {
+  String sid;
+  BYTE flags;
+  ACCESS_MASK mask;
+  bool operator==(const Ace&) const = default;
+};
+struct Dacl {
   bool protectedDacl = false;
-  std::vector<String> sids;
-  bool fullAccessInherited = true;
-} gGranted;
+  std::vector<Ace> aces;  // allowing ones only; anything else is recorded as an empty SID
+  bool operator==(const Dacl&) const = default;
+};
 
-BOOL WINAPI RecordingCreateDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {
-  gGranted = {};
+Dacl ReadDacl(PSECURITY_DESCRIPTOR descriptor) {
+  Dacl result;
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
-  GetSecurityDescriptorControl(security->lpSecurityDescriptor, &control, &revision);
-  gGranted.protectedDacl = (control & SE_DACL_PROTECTED) != 0;
+  GetSecurityDescriptorControl(descriptor, &control, &revision);
+  result.protectedDacl = (control & SE_DACL_PROTECTED) != 0;
   BOOL present = FALSE, defaulted = FALSE;
   PACL dacl = nullptr;
-  GetSecurityDescriptorDacl(security->lpSecurityDescriptor, &present, &dacl, &defaulted);
+  GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
   for (DWORD i = 0; present && dacl && i < dacl->AceCount; ++i) {
     ACCESS_ALLOWED_ACE* ace = nullptr;
     GetAce(dacl, i, reinterpret_cast<void**>(&ace));
-    gGranted.fullAccessInherited = gGranted.fullAccessInherited && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
-                                   ace->Mask == FILE_ALL_ACCESS &&
-                                   (ace->Header.AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) ==
-                                       (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
-    gGranted.sids.push_back(SidText(&ace->SidStart));
+    if (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE)
+      result.aces.push_back({SidText(&ace->SidStart), ace->Header.AceFlags, ace->Mask});
+    else
+      result.aces.push_back({});
   }
+  return result;
+}
+
+constexpr BYTE kInherited = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+
+// Full access for the user, SYSTEM and the administrators, handed down to what is created inside.
+Dacl CreatedDacl() {
+  return {true,
+          {{CurrentUserSid(), kInherited, FILE_ALL_ACCESS},
+           {L"S-1-5-18", kInherited, FILE_ALL_ACCESS},
+           {L"S-1-5-32-544", kInherited, FILE_ALL_ACCESS}}};
+}
+
+Dacl gCreatedWith;
+std::vector<Dacl> gSet;  // what was set on a folder, in order
+
+BOOL WINAPI RecordingCreateDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {
+  gCreatedWith = ReadDacl(security->lpSecurityDescriptor);
   return CreateDirectoryW(path, security);
+}
+
+BOOL WINAPI RecordingSetSecurity(HANDLE handle, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {
+  gSet.push_back(ReadDacl(descriptor));
+  return SetKernelObjectSecurity(handle, what, descriptor);
 }
 
 TEST_F(ExtractionFolder, OnlyTheUserSystemAndAdministratorsAreGrantedAndNothingIsInherited) {
@@ -134,9 +164,81 @@ TEST_F(ExtractionFolder, OnlyTheUserSystemAndAdministratorsAreGrantedAndNothingI
   const String folder = sfx::CreateExtractionFolder();
   sfx::CreateDirectoryCall = &CreateDirectoryW;
   EXPECT_TRUE(platform::TDirectory::Exists(folder));
-  EXPECT_TRUE(gGranted.protectedDacl) << "the temporary folder's rights are not inherited";
-  EXPECT_EQ(gGranted.sids, (std::vector<String>{CurrentUserSid(), L"S-1-5-18", L"S-1-5-32-544"}));
-  EXPECT_TRUE(gGranted.fullAccessInherited) << "full access, handed down to what is created inside";
+  EXPECT_EQ(gCreatedWith, CreatedDacl()) << "protected: the temporary folder's rights are not inherited";
+}
+
+class SealedFolder : public ExtractionFolder {
+ protected:
+  void SetUp() override {
+    ExtractionFolder::SetUp();
+    gSet.clear();
+    sfx::SetFolderSecurityCall = &RecordingSetSecurity;
+  }
+  void TearDown() override {
+    sfx::SetFolderSecurityCall = &SetKernelObjectSecurity;
+    ExtractionFolder::TearDown();
+  }
+  // A folder of its own holding `names` ("\\" at the end: a folder).
+  String FolderWith(const String& name, const std::vector<String>& names) {
+    const String folder = temp_ + name;
+    platform::TDirectory::CreateDirectory(folder);
+    for (const String& item : names) {
+      if (item.ends_with(L"\\"))
+        CreateDirectoryW((folder + L"\\" + item).c_str(), nullptr);
+      else
+        platform::TFileStream(folder + L"\\" + item, platform::fmCreate);
+    }
+    return folder;
+  }
+};
+
+// While the setup program runs, the user may read the folder but not add to it, remove from it
+// or give itself those rights back; afterwards it has the rights the folder was made with.
+TEST_F(SealedFolder, IsShutToTheUserWhileItLastsAndGivenBackAfter) {
+  const String folder = FolderWith(L"sealed", {L"Setup.exe"});
+  {
+    const sfx::TSealedFolder sealed(folder, {folder + L"\\Setup.exe"});
+    const String user = CurrentUserSid();
+    ASSERT_EQ(gSet.size(), 1u);
+    EXPECT_EQ(gSet[0], (Dacl{true,
+                             {{user, 0, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE},
+                              {user, kInherited | INHERIT_ONLY_ACE, FILE_ALL_ACCESS},
+                              {L"S-1-5-18", kInherited, FILE_ALL_ACCESS},
+                              {L"S-1-5-32-544", kInherited, FILE_ALL_ACCESS},
+                              {L"S-1-3-4", 0, READ_CONTROL}}}));
+    EXPECT_FALSE(MoveFileW(folder.c_str(), (folder + L"2").c_str())) << "it cannot be renamed meanwhile";
+  }
+  ASSERT_EQ(gSet.size(), 2u);
+  EXPECT_EQ(gSet[1], CreatedDacl());
+}
+
+TEST_F(SealedFolder, HoldsTheExtractedFilesAndNothingElse) {
+  const struct {
+    const wchar_t* name;
+    std::vector<String> extracted, present;
+    const wchar_t* stranger;  // none: the folder passes
+  } cases[] = {
+      {L"exact", {L"a.txt", L"b.txt"}, {L"a.txt", L"b.txt"}, nullptr},
+      {L"trailing-dot", {L"c.txt."}, {L"c.txt"}, nullptr},  // the system drops the dot
+      {L"file-beside", {L"Setup.exe"}, {L"Setup.exe", L"version.dll"}, L"version.dll"},
+      {L"folder-beside", {L"Setup.exe"}, {L"Setup.exe", L"sub\\"}, L"sub"},
+  };
+  for (const auto& c : cases) {
+    gSet.clear();
+    const String folder = FolderWith(c.name, c.present);
+    std::vector<String> extracted;
+    for (const String& name : c.extracted) extracted.push_back(folder + L"\\" + name);
+    try {
+      const sfx::TSealedFolder sealed(folder, extracted);
+      EXPECT_EQ(c.stranger, nullptr) << "passed: " << platform::String(c.name).c_str();
+    } catch (const platform::Exception& e) {
+      EXPECT_STREQ(e.ClassName(), L"EInOutError");
+      EXPECT_EQ(e.Message(), String(L"The folder \"") + folder + L"\" holds \"" + (c.stranger ? c.stranger : L"") +
+                                 L"\", which is not in the package")
+          << platform::String(c.name).c_str();
+    }
+    EXPECT_EQ(gSet.size(), 2u) << "sealed and given back: " << platform::String(c.name).c_str();
+  }
 }
 
 }  // namespace

@@ -142,6 +142,25 @@ TEST_F(Worker, AFileRewrittenBeforeItIsLockedIsAnErrorAndNothingStarts) {
   EXPECT_EQ(Folders(), 0);
 }
 
+// Another process of the user puts a DLL beside the setup program, for the setup program to load
+// once elevated.
+void PlantDll(const String& fileName) {
+  platform::TFileStream(fileName.substr(0, fileName.rfind(L'\\')) + L"\\version.dll", platform::fmCreate);
+}
+
+TEST_F(Worker, AFilePutBesideTheExtractedOnesIsAnErrorAndNothingStarts) {
+  sfx::EntryFileClosed = &PlantDll;
+  Run();
+  sfx::EntryFileClosed = nullptr;
+  EXPECT_EQ(gLaunch.calls, 0) << "the setup program must not start";
+  ASSERT_EQ(reported_.size(), 1u);
+  EXPECT_EQ(reported_[0].rfind(L"EInOutError The folder \"" + temp_ + L"\\{", 0), 0u) << reported_[0].c_str();
+  EXPECT_NE(reported_[0].find(L"}\" holds \"version.dll\", which is not in the package\r\n"), String::npos)
+      << reported_[0].c_str();
+  EXPECT_EQ(platform::ExitCode(), 1);
+  EXPECT_EQ(Folders(), 0) << "removed with the planted file";
+}
+
 // A file larger than a copy chunk is checked on a thread of its own while the next entry is
 // copied, and the last such file in halves: the checker compares the first, the worker the
 // second. A change in any of these parts surfaces in the same way.

@@ -80,7 +80,7 @@ void TExtractingThread::Finish(logging::IkwLog& log, int exitCode) noexcept {
   log.Shutdown();
   FChecker.reset();
   FExtracted.clear();  // the files are released before they are removed
-  FSeal.reset();
+  FFolder.reset();
   FFinished = true;
   if (!FTempFolder.empty() && TDirectory::Exists(FTempFolder)) TDirectory::Delete(FTempFolder, kCleanupRetryMs);
   SetExitCode(exitCode);
@@ -104,7 +104,8 @@ void TExtractingThread::Extract() {
   for (int i = 0; i < count; ++i)
     if (!IsConfig(SfxInfo->Files(i).FileName) && IsLarge(SfxInfo->Files(i).Size)) lastAside = i;
 
-  FTempFolder = CreateExtractionFolder();
+  FFolder = std::make_unique<TExtractionFolder>();
+  FTempFolder = FFolder->Path();
   const auto source = OpenPackage(SfxInfo->FileName());
   for (int i = 0; i < count; ++i) {
     const TAttachInfo entry = SfxInfo->Files(i);
@@ -170,7 +171,7 @@ int TExtractingThread::RunSetup(logging::IkwLog& log) {
   if (setup.empty()) return kExitNothingStarted;
   std::vector<String> files;
   for (const auto& held : FExtracted) files.push_back(held.first);
-  FSeal = std::make_unique<TSealedFolder>(FTempFolder, files);
+  FFolder->Seal(files);
   const String path = TPath::Combine(FTempFolder, setup);
   log.WriteLine(L"Run " + path);
   const LaunchOutcome outcome = RunElevated(path);

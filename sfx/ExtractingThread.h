@@ -66,8 +66,8 @@ class TExtractingThread : public platform::TThread {
   // ended: no unelevated process can swap a file before the elevated one reads it. By name, as
   // a later entry of the same name replaces the file.
   std::map<String, std::unique_ptr<platform::THandleStream>, platform::TFileNameLess> FExtracted;
-  // From just before the setup program starts until it has ended.
-  std::unique_ptr<TSealedFolder> FSeal;
+  // Held from its creation until it is removed.
+  std::unique_ptr<TExtractionFolder> FFolder;
 };
 
 }  // namespace sfx

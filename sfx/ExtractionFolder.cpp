@@ -3,6 +3,7 @@
 #include "platform/IOUtils.h"
 
 #include <sddl.h>
+#include <winternl.h>
 
 #include <memory>
 #include <set>
@@ -44,17 +45,22 @@ TSecurityDescriptor NewSecurity(const String& sddl) {
   return TSecurityDescriptor(descriptor);
 }
 
-// P: protected, inherits nothing; OICI: the files and folders created inside inherit it.
-TSecurityDescriptor NewExtractionFolderSecurity() {
-  return NewSecurity(L"D:P(A;OICI;FA;;;" + CurrentUserSid() + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+// P: protected, inherits nothing. The user: everything on the folder but changing its DACL or
+// owner (0x1301ff: FA without WRITE_DAC and WRITE_OWNER), or when sealed reading and listing it
+// (FR, FX); full access to what is created inside (OICIIO: inherited only). SYSTEM and the
+// administrators: full access, inherited (OICI). The owner: reading the descriptor only (the
+// OWNER RIGHTS SID S-1-3-4 replaces the owner's implicit rights).
+TSecurityDescriptor NewFolderSecurity(const String& user, bool sealed) {
+  return NewSecurity(L"D:P(A;;" + String(sealed ? L"FRFX" : L"0x1301ff") + L";;;" + user + L")(A;OICIIO;FA;;;" +
+                     user + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;RC;;;S-1-3-4)");
 }
 
-// The user: read and list the folder (FR, FX), full access to what is created inside (OICIIO:
-// inherited only); the folder's owner: reading its descriptor only (S-1-3-4).
-TSecurityDescriptor NewSealedFolderSecurity() {
-  const String user = CurrentUserSid();
-  return NewSecurity(L"D:P(A;;FRFX;;;" + user + L")(A;OICIIO;FA;;;" + user +
-                     L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;RC;;;S-1-3-4)");
+// The NT name of a path: "\??\" before a drive path, "\??\UNC\" before a share.
+String NtPathName(const String& path) {
+  const String full = TPath::GetFullPath(path);
+  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return L"\\??\\" + full.substr(4);
+  if (full.starts_with(L"\\\\")) return L"\\??\\UNC\\" + full.substr(2);
+  return L"\\??\\" + full;
 }
 
 bool HasAccessLists(HANDLE file) {
@@ -85,60 +91,68 @@ void CheckHoldsOnly(const String& folder, const std::vector<String>& files) {
 
 }  // namespace
 
-CreateDirectoryFunction CreateDirectoryCall = &CreateDirectoryW;
+HANDLE CreateHeldFolder(const String& path, PSECURITY_DESCRIPTOR descriptor) {
+  String name = NtPathName(path);
+  if (name.size() > 0x7FFE) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return INVALID_HANDLE_VALUE;
+  }
+  const auto bytes = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  UNICODE_STRING unicodeName{bytes, bytes, name.data()};
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &unicodeName, OBJ_CASE_INSENSITIVE, nullptr, descriptor);
+  IO_STATUS_BLOCK io{};
+  HANDLE handle = nullptr;
+  // Listing counts as reading: a handle that reads nothing would not keep others from opening
+  // the folder to rename it, whatever it shares. The creator is granted what it asks for, even
+  // the right to change the DACL that the descriptor denies the user.
+  const NTSTATUS status = NtCreateFile(&handle, FILE_LIST_DIRECTORY | READ_CONTROL | WRITE_DAC | SYNCHRONIZE,
+                                       &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
+                                       FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (status < 0) {
+    SetLastError(RtlNtStatusToDosError(status));
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
+}
+
+HANDLE (*CreateFolderCall)(const String& path, PSECURITY_DESCRIPTOR descriptor) = &CreateHeldFolder;
 SetObjectSecurityFunction SetFolderSecurityCall = &SetKernelObjectSecurity;
 
 String GetUniqueTempFolder() { return TPath::Combine(TPath::GetTempPath(), NewGuidString()); }
 
-String CreateExtractionFolder() {
+TExtractionFolder::TExtractionFolder() : FUserSid(CurrentUserSid()) {
   const String temp = TPath::GetTempPath();
   if (!temp.empty()) TDirectory::CreateDirectory(temp);
-  const TSecurityDescriptor descriptor = NewExtractionFolderSecurity();
-  SECURITY_ATTRIBUTES security{sizeof security, descriptor.get(), FALSE};
-  String folder;
+  const TSecurityDescriptor descriptor = NewFolderSecurity(FUserSid, false);
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 0; attempt < kFolderNameTries; ++attempt) {
-    folder = GetUniqueTempFolder();
-    if (CreateDirectoryCall(folder.c_str(), &security)) return folder;
+    FPath = GetUniqueTempFolder();
+    FHandle = CreateFolderCall(FPath, descriptor.get());
+    if (FHandle != INVALID_HANDLE_VALUE) return;
     error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS) break;
   }
-  throw EInOutError(Format(L"Cannot create the folder \"%s\". %s", {folder, SysErrorMessage(error)}));
+  throw EInOutError(Format(L"Cannot create the folder \"%s\". %s", {FPath, SysErrorMessage(error)}));
 }
 
-TSealedFolder::TSealedFolder(const String& folder, const std::vector<String>& files)
-    // Listing counts as reading: a handle that reads nothing would not keep others from opening
-    // the folder to rename it, whatever it shares.
-    : FHandle(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | READ_CONTROL | WRITE_DAC,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)) {
-  if (FHandle == INVALID_HANDLE_VALUE) RaiseFOpenError(folder, GetLastError());
-  try {
-    if (HasAccessLists(FHandle)) {
-      const TSecurityDescriptor sealed = NewSealedFolderSecurity();
-      if (!SetFolderSecurityCall(FHandle, DACL_SECURITY_INFORMATION, sealed.get())) RaiseLastOSError(GetLastError());
-      FSealed = true;
-    }
-    CheckHoldsOnly(folder, files);
-  } catch (...) {
-    Release();
-    throw;
-  }
-}
-
-TSealedFolder::~TSealedFolder() { Release(); }
-
-void TSealedFolder::Release() noexcept {
+TExtractionFolder::~TExtractionFolder() {
   if (FSealed) {
     try {
-      SetFolderSecurityCall(FHandle, DACL_SECURITY_INFORMATION, NewExtractionFolderSecurity().get());
+      SetFolderSecurityCall(FHandle, DACL_SECURITY_INFORMATION, NewFolderSecurity(FUserSid, false).get());
     } catch (...) {
       // Still removable: the files grant the user full access, and the temporary folder lets
       // the user remove what is in it.
     }
-    FSealed = false;
   }
   CloseHandle(FHandle);
+}
+
+void TExtractionFolder::Seal(const std::vector<String>& files) {
+  FSealed = HasAccessLists(FHandle) &&
+            SetFolderSecurityCall(FHandle, DACL_SECURITY_INFORMATION, NewFolderSecurity(FUserSid, true).get());
+  CheckHoldsOnly(FPath, files);
 }
 
 }  // namespace sfx

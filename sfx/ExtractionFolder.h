@@ -1,9 +1,11 @@
 // The folder the payload is extracted into: a new one under the user's temporary folder, named
-// by a fresh GUID, that only the user, SYSTEM and the administrators can open.
+// by a fresh GUID, that only the user, SYSTEM and the administrators can open, held open by
+// the stub from its creation until it is removed.
 #pragma once
 
 #include "platform/SysUtils.h"
 
+#include <memory>
 #include <vector>
 
 namespace sfx {
@@ -16,48 +18,51 @@ String GetUniqueTempFolder();
 // How many fresh names are tried before giving up.
 inline constexpr int kFolderNameTries = 5;
 
-// Creates the missing levels of the temporary path, then a new folder under it and returns its
-// path. The folder must be new: a folder of that name that already exists may have been put
-// there by someone else, with files or rights of their choosing, so another name is tried.
-// Raises EInOutError when no new folder could be made.
-String CreateExtractionFolder();
-
-// The folder is given a protected DACL (nothing inherited from the temporary folder) that grants
-// full access to the current user, SYSTEM and the Administrators group, and to no one else, for
-// the folder and everything created in it. Wine does not keep such descriptors, so tests put a
-// fake here to see the one handed over.
-using CreateDirectoryFunction = BOOL(WINAPI*)(LPCWSTR, LPSECURITY_ATTRIBUTES);
-extern CreateDirectoryFunction CreateDirectoryCall;
-
-// The folder while the setup program runs elevated. Any process of the user has full access to
-// the folder as created, so it could put a file of its own beside the setup program (a DLL the
-// setup program loads from its own folder) and have it run elevated. So the folder is sealed:
-// the user may list and read it but not add, remove or rename anything in it, nor give itself
-// those rights back (the owner's implicit right to change the DACL is withdrawn through the
-// OWNER RIGHTS SID); SYSTEM and the administrators keep full access, so the setup program may
-// write there, and what it creates inside still grants the user full access. Then the folder
-// must hold the extracted files and nothing else. The folder stays open, shared for reading and
-// writing but not for deleting, so that it cannot be renamed or replaced meanwhile. A volume
-// without access lists is not sealed; its contents are checked all the same.
-class TSealedFolder {
+// Any process of the user could otherwise put a file of its own beside the setup program (a DLL
+// the setup program loads from its own folder) and have it run elevated. So:
+// - The folder is created with a protected DACL (nothing inherited from the temporary folder)
+//   that grants SYSTEM and the administrators full access, and the user everything but changing
+//   the folder's DACL or owner; the owner's implicit right to change the DACL is withdrawn
+//   through the OWNER RIGHTS SID. Everything created inside grants the three full access. Only
+//   the handle the folder was created with may change the DACL, and the stub keeps it.
+// - That handle reads and does not share deleting, so the folder can be neither renamed nor
+//   removed while it is held.
+// - Seal, just before the setup program starts, takes from the user the right to add, remove or
+//   rename anything in the folder (the elevated setup program keeps full access through the
+//   administrators), then requires the folder to hold the extracted files and nothing else.
+// - When the folder is released, the DACL it was created with is given back, so that it can be
+//   removed.
+class TExtractionFolder {
  public:
+  // Creates the missing levels of the temporary path, then a new folder under it. The folder
+  // must be new: a folder of that name that already exists may have been put there by someone
+  // else, with files or rights of their choosing, so another name is tried. Raises EInOutError
+  // when no new folder could be made.
+  TExtractionFolder();
+  ~TExtractionFolder();
+  TExtractionFolder(const TExtractionFolder&) = delete;
+  TExtractionFolder& operator=(const TExtractionFolder&) = delete;
+
+  const String& Path() const { return FPath; }
   // `files`: the full paths of the extracted files. Raises EInOutError when the folder holds
-  // anything else, EOSError when it cannot be sealed.
-  TSealedFolder(const String& folder, const std::vector<String>& files);
-  // Gives the user full access back, so that the folder can be removed.
-  ~TSealedFolder();
-  TSealedFolder(const TSealedFolder&) = delete;
-  TSealedFolder& operator=(const TSealedFolder&) = delete;
+  // anything else. A volume without access lists, or one that refuses the seal (some network
+  // shares), is left as it is, as before; its contents are checked all the same.
+  void Seal(const std::vector<String>& files);
 
  private:
-  void Release() noexcept;
-
-  HANDLE FHandle;
+  String FUserSid;
+  String FPath;
+  HANDLE FHandle = INVALID_HANDLE_VALUE;
   bool FSealed = false;
 };
 
-// Where the folder's DACL is set, when sealed and when given back. Wine keeps no such
-// descriptors, so tests put a fake here to see them.
+// Creates the folder `path` with `descriptor` and returns the handle described above; on
+// failure INVALID_HANDLE_VALUE with the system's error code as the last error.
+HANDLE CreateHeldFolder(const String& path, PSECURITY_DESCRIPTOR descriptor);
+
+// Where the folder is created and where its DACL is changed. Wine keeps no such descriptors, so
+// tests put fakes here to see them.
+extern HANDLE (*CreateFolderCall)(const String& path, PSECURITY_DESCRIPTOR descriptor);
 using SetObjectSecurityFunction = BOOL(WINAPI*)(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
 extern SetObjectSecurityFunction SetFolderSecurityCall;
 

@@ -53,7 +53,8 @@ class ExtractionFolder : public ::testing::Test {
 TEST_F(ExtractionFolder, AFolderThatExistsIsNeverTakenAnotherNameIsTried) {
   platform::TDirectory::CreateDirectory(temp_ + kFirstName);
   gUuids = {kFirst, kSecond};
-  EXPECT_EQ(sfx::CreateExtractionFolder(), temp_ + kSecondName);
+  const sfx::TExtractionFolder folder;
+  EXPECT_EQ(folder.Path(), temp_ + kSecondName);
   EXPECT_TRUE(platform::TDirectory::Exists(temp_ + kSecondName));
 }
 
@@ -61,7 +62,7 @@ TEST_F(ExtractionFolder, NoNewNameAfterAFewTriesIsAnError) {
   platform::TDirectory::CreateDirectory(temp_ + kFirstName);
   for (int i = 0; i < sfx::kFolderNameTries + 1; ++i) gUuids.push_back(kFirst);
   try {
-    sfx::CreateExtractionFolder();
+    const sfx::TExtractionFolder folder;
     ADD_FAILURE() << "no error";
   } catch (const platform::Exception& e) {
     EXPECT_STREQ(e.ClassName(), L"EInOutError");
@@ -74,7 +75,7 @@ TEST_F(ExtractionFolder, NoNewNameAfterAFewTriesIsAnError) {
 TEST_F(ExtractionFolder, AFailingUuidCreateIsAnErrorNotAnAllZeroName) {
   gUuidFailure = RPC_S_UUID_NO_ADDRESS;
   try {
-    sfx::CreateExtractionFolder();
+    const sfx::TExtractionFolder folder;
     ADD_FAILURE() << "no error";
   } catch (const platform::Exception& e) {
     EXPECT_STREQ(e.ClassName(), L"EOSError");
@@ -137,20 +138,26 @@ Dacl ReadDacl(PSECURITY_DESCRIPTOR descriptor) {
 
 constexpr BYTE kInherited = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
-// Full access for the user, SYSTEM and the administrators, handed down to what is created inside.
-Dacl CreatedDacl() {
+// What the folder grants: the user everything on the folder but changing its DACL or owner (or,
+// sealed, reading and listing it), full access to what is created inside; SYSTEM and the
+// administrators full access; its owner reading the descriptor only.
+Dacl FolderDacl(bool sealed) {
+  const String user = CurrentUserSid();
+  constexpr ACCESS_MASK kAllButDaclAndOwner = FILE_ALL_ACCESS & ~(WRITE_DAC | WRITE_OWNER);
   return {true,
-          {{CurrentUserSid(), kInherited, FILE_ALL_ACCESS},
+          {{user, 0, sealed ? FILE_GENERIC_READ | FILE_GENERIC_EXECUTE : kAllButDaclAndOwner},
+           {user, kInherited | INHERIT_ONLY_ACE, FILE_ALL_ACCESS},
            {L"S-1-5-18", kInherited, FILE_ALL_ACCESS},
-           {L"S-1-5-32-544", kInherited, FILE_ALL_ACCESS}}};
+           {L"S-1-5-32-544", kInherited, FILE_ALL_ACCESS},
+           {L"S-1-3-4", 0, READ_CONTROL}}};
 }
 
 Dacl gCreatedWith;
-std::vector<Dacl> gSet;  // what was set on a folder, in order
+std::vector<Dacl> gSet;  // what was set on the folder, in order
 
-BOOL WINAPI RecordingCreateDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {
-  gCreatedWith = ReadDacl(security->lpSecurityDescriptor);
-  return CreateDirectoryW(path, security);
+HANDLE RecordingCreateFolder(const String& path, PSECURITY_DESCRIPTOR descriptor) {
+  gCreatedWith = ReadDacl(descriptor);
+  return sfx::CreateHeldFolder(path, descriptor);
 }
 
 BOOL WINAPI RecordingSetSecurity(HANDLE handle, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR descriptor) {
@@ -158,19 +165,25 @@ BOOL WINAPI RecordingSetSecurity(HANDLE handle, SECURITY_INFORMATION what, PSECU
   return SetKernelObjectSecurity(handle, what, descriptor);
 }
 
-TEST_F(ExtractionFolder, OnlyTheUserSystemAndAdministratorsAreGrantedAndNothingIsInherited) {
+TEST_F(ExtractionFolder, NoProcessOfTheUserButTheStubCanChangeItsRightsAndNothingIsInherited) {
   gUuids = {kFirst};
-  sfx::CreateDirectoryCall = &RecordingCreateDirectory;
-  const String folder = sfx::CreateExtractionFolder();
-  sfx::CreateDirectoryCall = &CreateDirectoryW;
-  EXPECT_TRUE(platform::TDirectory::Exists(folder));
-  EXPECT_EQ(gCreatedWith, CreatedDacl()) << "protected: the temporary folder's rights are not inherited";
+  sfx::CreateFolderCall = &RecordingCreateFolder;
+  {
+    const sfx::TExtractionFolder folder;
+    EXPECT_TRUE(platform::TDirectory::Exists(folder.Path()));
+    EXPECT_EQ(gCreatedWith, FolderDacl(false)) << "protected: the temporary folder's rights are not inherited";
+    EXPECT_FALSE(MoveFileW(folder.Path().c_str(), (folder.Path() + L"2").c_str()))
+        << "it cannot be renamed while the stub holds it";
+  }
+  sfx::CreateFolderCall = &sfx::CreateHeldFolder;
+  EXPECT_TRUE(RemoveDirectoryW((temp_ + kFirstName).c_str())) << "released, it can be removed";
 }
 
 class SealedFolder : public ExtractionFolder {
  protected:
   void SetUp() override {
     ExtractionFolder::SetUp();
+    platform::UuidCreateCall = &UuidCreate;
     gSet.clear();
     sfx::SetFolderSecurityCall = &RecordingSetSecurity;
   }
@@ -178,38 +191,30 @@ class SealedFolder : public ExtractionFolder {
     sfx::SetFolderSecurityCall = &SetKernelObjectSecurity;
     ExtractionFolder::TearDown();
   }
-  // A folder of its own holding `names` ("\\" at the end: a folder).
-  String FolderWith(const String& name, const std::vector<String>& names) {
-    const String folder = temp_ + name;
-    platform::TDirectory::CreateDirectory(folder);
+  // Puts `names` in the folder ("\\" at the end: a folder).
+  static void Fill(const sfx::TExtractionFolder& folder, const std::vector<String>& names) {
     for (const String& item : names) {
       if (item.ends_with(L"\\"))
-        CreateDirectoryW((folder + L"\\" + item).c_str(), nullptr);
+        CreateDirectoryW((folder.Path() + L"\\" + item).c_str(), nullptr);
       else
-        platform::TFileStream(folder + L"\\" + item, platform::fmCreate);
+        platform::TFileStream(folder.Path() + L"\\" + item, platform::fmCreate);
     }
-    return folder;
   }
 };
 
-// While the setup program runs, the user may read the folder but not add to it, remove from it
-// or give itself those rights back; afterwards it has the rights the folder was made with.
-TEST_F(SealedFolder, IsShutToTheUserWhileItLastsAndGivenBackAfter) {
-  const String folder = FolderWith(L"sealed", {L"Setup.exe"});
+// While the setup program runs, the user may read the folder but not add to it or remove from
+// it; afterwards the folder has the rights it was made with.
+TEST_F(SealedFolder, IsShutToTheUserWhileSealedAndGivenBackWhenReleased) {
   {
-    const sfx::TSealedFolder sealed(folder, {folder + L"\\Setup.exe"});
-    const String user = CurrentUserSid();
+    sfx::TExtractionFolder folder;
+    Fill(folder, {L"Setup.exe"});
+    EXPECT_TRUE(gSet.empty());
+    folder.Seal({folder.Path() + L"\\Setup.exe"});
     ASSERT_EQ(gSet.size(), 1u);
-    EXPECT_EQ(gSet[0], (Dacl{true,
-                             {{user, 0, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE},
-                              {user, kInherited | INHERIT_ONLY_ACE, FILE_ALL_ACCESS},
-                              {L"S-1-5-18", kInherited, FILE_ALL_ACCESS},
-                              {L"S-1-5-32-544", kInherited, FILE_ALL_ACCESS},
-                              {L"S-1-3-4", 0, READ_CONTROL}}}));
-    EXPECT_FALSE(MoveFileW(folder.c_str(), (folder + L"2").c_str())) << "it cannot be renamed meanwhile";
+    EXPECT_EQ(gSet[0], FolderDacl(true));
   }
   ASSERT_EQ(gSet.size(), 2u);
-  EXPECT_EQ(gSet[1], CreatedDacl());
+  EXPECT_EQ(gSet[1], FolderDacl(false));
 }
 
 TEST_F(SealedFolder, HoldsTheExtractedFilesAndNothingElse) {
@@ -219,25 +224,26 @@ TEST_F(SealedFolder, HoldsTheExtractedFilesAndNothingElse) {
     const wchar_t* stranger;  // none: the folder passes
   } cases[] = {
       {L"exact", {L"a.txt", L"b.txt"}, {L"a.txt", L"b.txt"}, nullptr},
-      {L"trailing-dot", {L"c.txt."}, {L"c.txt"}, nullptr},  // the system drops the dot
-      {L"file-beside", {L"Setup.exe"}, {L"Setup.exe", L"version.dll"}, L"version.dll"},
-      {L"folder-beside", {L"Setup.exe"}, {L"Setup.exe", L"sub\\"}, L"sub"},
+      {L"trailing dot", {L"c.txt."}, {L"c.txt"}, nullptr},  // the system drops the dot
+      {L"a file beside", {L"Setup.exe"}, {L"Setup.exe", L"version.dll"}, L"version.dll"},
+      {L"a folder beside", {L"Setup.exe"}, {L"Setup.exe", L"sub\\"}, L"sub"},
   };
   for (const auto& c : cases) {
     gSet.clear();
-    const String folder = FolderWith(c.name, c.present);
+    sfx::TExtractionFolder folder;
+    Fill(folder, c.present);
     std::vector<String> extracted;
-    for (const String& name : c.extracted) extracted.push_back(folder + L"\\" + name);
+    for (const String& name : c.extracted) extracted.push_back(folder.Path() + L"\\" + name);
     try {
-      const sfx::TSealedFolder sealed(folder, extracted);
+      folder.Seal(extracted);
       EXPECT_EQ(c.stranger, nullptr) << "passed: " << platform::String(c.name).c_str();
     } catch (const platform::Exception& e) {
       EXPECT_STREQ(e.ClassName(), L"EInOutError");
-      EXPECT_EQ(e.Message(), String(L"The folder \"") + folder + L"\" holds \"" + (c.stranger ? c.stranger : L"") +
-                                 L"\", which is not in the package")
+      EXPECT_EQ(e.Message(), String(L"The folder \"") + folder.Path() + L"\" holds \"" +
+                                 (c.stranger ? c.stranger : L"") + L"\", which is not in the package")
           << platform::String(c.name).c_str();
     }
-    EXPECT_EQ(gSet.size(), 2u) << "sealed and given back: " << platform::String(c.name).c_str();
+    EXPECT_EQ(gSet.size(), 1u) << "sealed in any case: " << platform::String(c.name).c_str();
   }
 }
 

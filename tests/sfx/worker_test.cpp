@@ -125,41 +125,45 @@ TEST_F(Worker, ALaterEntryOfTheSameNameReplacesTheFile) {
   EXPECT_EQ(Folders(), 0);
 }
 
+// What another process of the user could do between closing Setup.exe and starting it elevated:
+// rewrite it, or put a DLL beside it for the setup program to load.
 void RewriteFile(const String& fileName) {
   platform::TFileStream(fileName, platform::fmOpenWrite).WriteBuffer("ZZ", 2);
 }
 
-TEST_F(Worker, AFileRewrittenBeforeItIsLockedIsAnErrorAndNothingStarts) {
-  sfx::EntryFileClosed = &RewriteFile;
-  Run();
-  sfx::EntryFileClosed = nullptr;
-  EXPECT_EQ(gLaunch.calls, 0) << "the setup program must not start";
-  ASSERT_EQ(reported_.size(), 1u);
-  EXPECT_EQ(reported_[0].rfind(L"EInOutError The extracted file \"" + temp_ + L"\\{", 0), 0u) << reported_[0].c_str();
-  EXPECT_NE(reported_[0].find(L"}\\Setup.exe\" was changed before it could be locked\r\n"), String::npos)
-      << reported_[0].c_str();
-  EXPECT_EQ(platform::ExitCode(), 1);
-  EXPECT_EQ(Folders(), 0);
-}
-
-// Another process of the user puts a DLL beside the setup program, for the setup program to load
-// once elevated.
 void PlantDll(const String& fileName) {
   platform::TFileStream(fileName.substr(0, fileName.rfind(L'\\')) + L"\\version.dll", platform::fmCreate);
 }
 
-TEST_F(Worker, AFilePutBesideTheExtractedOnesIsAnErrorAndNothingStarts) {
-  sfx::EntryFileClosed = &PlantDll;
+struct MeddlingCase {
+  const char* what;
+  void (*meddle)(const String&);
+  const wchar_t *start, *end;  // of the error line
+};
+
+void PrintTo(const MeddlingCase& c, std::ostream* out) { *out << c.what; }
+
+class MeddlingWorker : public Worker, public ::testing::WithParamInterface<MeddlingCase> {};
+
+TEST_P(MeddlingWorker, AnotherProcessMeddlingWithTheFolderIsAnErrorAndNothingStarts) {
+  sfx::EntryFileClosed = GetParam().meddle;
   Run();
   sfx::EntryFileClosed = nullptr;
   EXPECT_EQ(gLaunch.calls, 0) << "the setup program must not start";
   ASSERT_EQ(reported_.size(), 1u);
-  EXPECT_EQ(reported_[0].rfind(L"EInOutError The folder \"" + temp_ + L"\\{", 0), 0u) << reported_[0].c_str();
-  EXPECT_NE(reported_[0].find(L"}\" holds \"version.dll\", which is not in the package\r\n"), String::npos)
-      << reported_[0].c_str();
+  EXPECT_EQ(reported_[0].rfind(GetParam().start + temp_ + L"\\{", 0), 0u) << reported_[0].c_str();
+  EXPECT_TRUE(reported_[0].ends_with(GetParam().end)) << reported_[0].c_str();
   EXPECT_EQ(platform::ExitCode(), 1);
-  EXPECT_EQ(Folders(), 0) << "removed with the planted file";
+  EXPECT_EQ(Folders(), 0) << "removed with whatever was put there";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MeddlingWorker,
+    ::testing::Values(MeddlingCase{"RewritesTheFile", &RewriteFile, L"EInOutError The extracted file \"",
+                                   L"}\\Setup.exe\" was changed before it could be locked\r\n"},
+                      MeddlingCase{"PutsADllBesideIt", &PlantDll, L"EInOutError The folder \"",
+                                   L"}\" holds \"version.dll\", which is not in the package\r\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // A file larger than a copy chunk is checked on a thread of its own while the next entry is
 // copied, and the last such file in halves: the checker compares the first, the worker the

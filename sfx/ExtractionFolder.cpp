@@ -45,15 +45,36 @@ TSecurityDescriptor NewSecurity(const String& sddl) {
   return TSecurityDescriptor(descriptor);
 }
 
-// P: protected, inherits nothing. The user: everything on the folder but changing its DACL or
-// owner (0x1301ff: FA without WRITE_DAC and WRITE_OWNER), or when sealed reading and listing it
-// (FR, FX); full access to what is created inside (OICIIO: inherited only). SYSTEM and the
-// administrators: full access, inherited (OICI). The owner: reading the descriptor only (the
-// OWNER RIGHTS SID S-1-3-4 replaces the owner's implicit rights).
+// P: protected, inherits nothing. SYSTEM and the administrators: full access, inherited (OICI).
+// The owner: reading the descriptor only (the OWNER RIGHTS SID S-1-3-4 replaces the owner's
+// implicit rights). The user, on the folder itself: everything but changing its DACL or owner
+// (0x1301ff: FA without WRITE_DAC and WRITE_OWNER); sealed, reading and listing it (FR, FX). On
+// what is created inside (OICIIO: inherited only): full access; sealed, what the elevated setup
+// program creates can be read and, once it has ended, removed by the stub, but not changed
+// (0x1301a9: FR, FX, DELETE and FILE_WRITE_ATTRIBUTES, to clear a read-only attribute).
 TSecurityDescriptor NewFolderSecurity(const String& user, bool sealed) {
-  return NewSecurity(L"D:P(A;;" + String(sealed ? L"FRFX" : L"0x1301ff") + L";;;" + user + L")(A;OICIIO;FA;;;" +
-                     user + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;RC;;;S-1-3-4)");
+  return NewSecurity(L"D:P(A;;" + String(sealed ? L"FRFX" : L"0x1301ff") + L";;;" + user + L")(A;OICIIO;" +
+                     (sealed ? L"0x1301a9" : L"FA") + L";;;" + user +
+                     L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;RC;;;S-1-3-4)");
 }
+
+// The path of an open folder as the system resolves it: no link or junction on the way, and the
+// drive as every logon session sees it, so that what is checked, started and removed is this
+// folder whatever TEMP named. `fallback` when the system cannot tell.
+String FinalPath(HANDLE folder, const String& fallback) {
+  constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  const DWORD size = GetFinalPathNameByHandleW(folder, nullptr, 0, kFlags);
+  if (size == 0) return fallback;
+  String path(size, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(folder, path.data(), size, kFlags);
+  if (length == 0 || length >= size) return fallback;
+  path.resize(length);
+  if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\" + path.substr(7);
+  if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+  return path;
+}
+
+bool IsOnNetwork(const String& path) { return path.starts_with(L"\\\\"); }
 
 // The NT name of a path: "\??\" before a drive path, "\??\UNC\" before a share.
 String NtPathName(const String& path) {
@@ -71,6 +92,7 @@ bool HasAccessLists(HANDLE file) {
 
 void CheckHoldsOnly(const String& folder, const std::vector<String>& files) {
   // As the system names them: an entry name with trailing dots makes a file without them.
+  // Each only once: in a folder made case-sensitive, "A.DLL" beside "a.dll" is another file.
   std::set<String, TFileNameLess> expected;
   for (const String& file : files) expected.insert(TPath::GetFullPath(file));
   WIN32_FIND_DATAW data;
@@ -81,7 +103,7 @@ void CheckHoldsOnly(const String& folder, const std::vector<String>& files) {
     const String name = data.cFileName;
     if (name == L"." || name == L"..") continue;
     const bool extracted = !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                           expected.contains(TPath::GetFullPath(folder + L'\\' + name));
+                           expected.erase(TPath::GetFullPath(folder + L'\\' + name)) == 1;
     if (!extracted) stranger = name;
   } while (stranger.empty() && FindNextFileW(find, &data));
   FindClose(find);
@@ -130,7 +152,10 @@ TExtractionFolder::TExtractionFolder() : FUserSid(CurrentUserSid()) {
   for (int attempt = 0; attempt < kFolderNameTries; ++attempt) {
     FPath = GetUniqueTempFolder();
     FHandle = CreateFolderCall(FPath, descriptor.get());
-    if (FHandle != INVALID_HANDLE_VALUE) return;
+    if (FHandle != INVALID_HANDLE_VALUE) {
+      FPath = FinalPath(FHandle, FPath);
+      return;
+    }
     error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS) break;
   }
@@ -150,7 +175,11 @@ TExtractionFolder::~TExtractionFolder() {
 }
 
 void TExtractionFolder::Seal(const std::vector<String>& files) {
-  FSealed = HasAccessLists(FHandle) &&
+  // A file server grants by its own rules: the administrators' entry may let an unelevated
+  // process in, and the user's may keep the elevated setup program out. Such a folder is left
+  // as it was, and so is one whose file system refuses the seal; the contents are checked all
+  // the same.
+  FSealed = !IsOnNetwork(FPath) && HasAccessLists(FHandle) &&
             SetFolderSecurityCall(FHandle, DACL_SECURITY_INFORMATION, NewFolderSecurity(FUserSid, true).get());
   CheckHoldsOnly(FPath, files);
 }

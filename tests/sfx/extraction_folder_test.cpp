@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -144,9 +145,11 @@ constexpr BYTE kInherited = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 Dacl FolderDacl(bool sealed) {
   const String user = CurrentUserSid();
   constexpr ACCESS_MASK kAllButDaclAndOwner = FILE_ALL_ACCESS & ~(WRITE_DAC | WRITE_OWNER);
+  // Sealed, what the setup program creates inside can be read and removed but not changed.
+  constexpr ACCESS_MASK kReadAndRemove = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE | DELETE | FILE_WRITE_ATTRIBUTES;
   return {true,
           {{user, 0, sealed ? FILE_GENERIC_READ | FILE_GENERIC_EXECUTE : kAllButDaclAndOwner},
-           {user, kInherited | INHERIT_ONLY_ACE, FILE_ALL_ACCESS},
+           {user, kInherited | INHERIT_ONLY_ACE, sealed ? kReadAndRemove : FILE_ALL_ACCESS},
            {L"S-1-5-18", kInherited, FILE_ALL_ACCESS},
            {L"S-1-5-32-544", kInherited, FILE_ALL_ACCESS},
            {L"S-1-3-4", 0, READ_CONTROL}}};
@@ -191,13 +194,14 @@ class SealedFolder : public ExtractionFolder {
     sfx::SetFolderSecurityCall = &SetKernelObjectSecurity;
     ExtractionFolder::TearDown();
   }
-  // Puts `names` in the folder ("\\" at the end: a folder).
+  // Puts `names` in the folder ("\\" at the end: a folder), as they stand: a trailing dot is kept.
   static void Fill(const sfx::TExtractionFolder& folder, const std::vector<String>& names) {
     for (const String& item : names) {
+      const String path = L"\\\\?\\" + folder.Path() + L"\\" + item;
       if (item.ends_with(L"\\"))
-        CreateDirectoryW((folder.Path() + L"\\" + item).c_str(), nullptr);
+        CreateDirectoryW(path.c_str(), nullptr);
       else
-        platform::TFileStream(folder.Path() + L"\\" + item, platform::fmCreate);
+        CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
     }
   }
 };
@@ -221,12 +225,14 @@ TEST_F(SealedFolder, HoldsTheExtractedFilesAndNothingElse) {
   const struct {
     const wchar_t* name;
     std::vector<String> extracted, present;
-    const wchar_t* stranger;  // none: the folder passes
+    std::vector<String> strangers;  // what the error may name; none: the folder passes
   } cases[] = {
-      {L"exact", {L"a.txt", L"b.txt"}, {L"a.txt", L"b.txt"}, nullptr},
-      {L"trailing dot", {L"c.txt."}, {L"c.txt"}, nullptr},  // the system drops the dot
-      {L"a file beside", {L"Setup.exe"}, {L"Setup.exe", L"version.dll"}, L"version.dll"},
-      {L"a folder beside", {L"Setup.exe"}, {L"Setup.exe", L"sub\\"}, L"sub"},
+      {L"exact", {L"a.txt", L"b.txt"}, {L"a.txt", L"b.txt"}, {}},
+      {L"trailing dot", {L"c.txt."}, {L"c.txt"}, {}},  // the system drops the dot
+      {L"a file beside", {L"Setup.exe"}, {L"Setup.exe", L"version.dll"}, {L"version.dll"}},
+      {L"a folder beside", {L"Setup.exe"}, {L"Setup.exe", L"sub\\"}, {L"sub"}},
+      // Two files that the system's names take for one: whichever is listed second is a stranger.
+      {L"a second name", {L"a.txt"}, {L"a.txt", L"a.txt."}, {L"a.txt", L"a.txt."}},
   };
   for (const auto& c : cases) {
     gSet.clear();
@@ -236,12 +242,14 @@ TEST_F(SealedFolder, HoldsTheExtractedFilesAndNothingElse) {
     for (const String& name : c.extracted) extracted.push_back(folder.Path() + L"\\" + name);
     try {
       folder.Seal(extracted);
-      EXPECT_EQ(c.stranger, nullptr) << "passed: " << platform::String(c.name).c_str();
+      EXPECT_TRUE(c.strangers.empty()) << "passed: " << platform::String(c.name).c_str();
     } catch (const platform::Exception& e) {
       EXPECT_STREQ(e.ClassName(), L"EInOutError");
-      EXPECT_EQ(e.Message(), String(L"The folder \"") + folder.Path() + L"\" holds \"" +
-                                 (c.stranger ? c.stranger : L"") + L"\", which is not in the package")
-          << platform::String(c.name).c_str();
+      const bool named = std::any_of(c.strangers.begin(), c.strangers.end(), [&](const String& stranger) {
+        return e.Message() ==
+               L"The folder \"" + folder.Path() + L"\" holds \"" + stranger + L"\", which is not in the package";
+      });
+      EXPECT_TRUE(named) << platform::String(c.name).c_str() << ": " << e.Message().c_str();
     }
     EXPECT_EQ(gSet.size(), 1u) << "sealed in any case: " << platform::String(c.name).c_str();
   }

@@ -24,7 +24,7 @@ BOOL WINAPI ShellExecuteExFromSystem(SHELLEXECUTEINFOW* info) {
 
 ShellExecuteExFunction ShellExecuteExCall = &ShellExecuteExFromSystem;
 
-LaunchOutcome RunElevated(const platform::String& path) {
+LaunchOutcome RunElevated(const platform::String& path, const platform::String& folder) {
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   // NO_UI: otherwise the shell shows its own box for a missing file before ours, and under
@@ -32,6 +32,7 @@ LaunchOutcome RunElevated(const platform::String& path) {
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = L"runas";
   info.lpFile = path.c_str();
+  info.lpDirectory = folder.c_str();
   info.nShow = SW_SHOWNORMAL;
   LaunchOutcome outcome;
   // The shell may hand the call to extensions that are COM objects, and asks its callers for an

@@ -19,10 +19,12 @@ struct LaunchOutcome {
   DWORD exitCode = 0;     // the program's exit code when it ran
 };
 
-// Starts `path` with no arguments, in the caller's current folder, and waits without a time
-// limit for it to end. A declined prompt is an outcome, not an error; any other failure raises
-// EOSError with the system's code and text.
-LaunchOutcome RunElevated(const platform::String& path);
+// Starts `path` with no arguments in `folder` and waits without a time limit for it to end. A
+// declined prompt is an outcome, not an error; any other failure raises EOSError with the
+// system's code and text. The folder is the extraction folder, not the stub's current one: that
+// is where the package was started, often a download folder that any process of the user can
+// write, and a program looks there for a DLL that is not in the system's folders.
+LaunchOutcome RunElevated(const platform::String& path, const platform::String& folder);
 
 // The shell call behind RunElevated. Tests put a fake here to reach outcomes Wine cannot give
 // (a declined prompt).

@@ -174,7 +174,7 @@ int TExtractingThread::RunSetup(logging::IkwLog& log) {
   FFolder->Seal(files);
   const String path = TPath::Combine(FTempFolder, setup);
   log.WriteLine(L"Run " + path);
-  const LaunchOutcome outcome = RunElevated(path);
+  const LaunchOutcome outcome = RunElevated(path, FTempFolder);
   return outcome.declined ? kExitCancelled : static_cast<int>(outcome.exitCode);
 }
 

@@ -56,6 +56,7 @@ TEST(EndToEnd, ExtractsRunsTheSetupProgramAndCleansUp) {
   const std::wstring folder = self.substr(prefix.size(), self.find(L'\\', prefix.size()) - prefix.size());
   EXPECT_TRUE(IsGuidFolderName(folder)) << Narrow(folder);
   EXPECT_EQ(self, prefix + folder + L"\\Setup.exe");
+  EXPECT_EQ(report.find(L"cwd")->second, prefix + folder) << "started in its own folder";
   EXPECT_EQ(report.find(L"cmdline")->second.find(L".exe\" "), std::wstring::npos) << "no arguments";
 
   const auto files = Files(report);

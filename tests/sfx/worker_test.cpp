@@ -24,8 +24,8 @@ struct LaunchRecord {
   int calls = 0;
   DWORD cbSize = 0;
   ULONG fMask = 0;
-  String verb, file;
-  bool parameters = false, directory = false, window = false;
+  String verb, file, directory;
+  bool parameters = false, window = false;
   int nShow = 0;
   bool fileExisted = false;
   HRESULT multithreadedCom = S_OK;  // what asking for the multithreaded apartment gave
@@ -39,8 +39,8 @@ BOOL WINAPI DeclinedPrompt(SHELLEXECUTEINFOW* info) {
              info->fMask,
              info->lpVerb ? info->lpVerb : L"",
              info->lpFile ? info->lpFile : L"",
+             info->lpDirectory ? info->lpDirectory : L"",
              info->lpParameters != nullptr,
-             info->lpDirectory != nullptr,
              info->hwnd != nullptr,
              info->nShow,
              GetFileAttributesW(info->lpFile) != INVALID_FILE_ATTRIBUTES,
@@ -106,11 +106,13 @@ TEST_F(Worker, ADeclinedPromptEndsQuietlyWith1223AndRemovesTheFolder) {
   EXPECT_EQ(gLaunch.fMask, static_cast<ULONG>(SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI));
   EXPECT_EQ(gLaunch.verb, L"runas");
   EXPECT_EQ(gLaunch.nShow, SW_SHOWNORMAL);
-  EXPECT_FALSE(gLaunch.parameters || gLaunch.directory || gLaunch.window);
+  EXPECT_FALSE(gLaunch.parameters || gLaunch.window);
   EXPECT_TRUE(gLaunch.fileExisted);
   EXPECT_EQ(gLaunch.multithreadedCom, RPC_E_CHANGED_MODE) << "the shell is called in an apartment-threaded COM";
   ASSERT_EQ(gLaunch.file.rfind(temp_ + L"\\{", 0), 0u);
   EXPECT_EQ(gLaunch.file.substr(gLaunch.file.size() - 10), L"\\Setup.exe");
+  EXPECT_EQ(gLaunch.directory, gLaunch.file.substr(0, gLaunch.file.size() - 10))
+      << "started in its own folder, not in the stub's current one";
   EXPECT_EQ(Folders(), 0);
 }
 

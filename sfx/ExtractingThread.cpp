@@ -113,8 +113,9 @@ void TExtractingThread::Extract() {
     if (Terminated()) throw Cancelled();
     progress.EntryStarted(entry.FileName, IsLarge(entry.Size));
     CheckEntryName(entry.FileName);
-    CopyEntry(*source, TPath::Combine(FTempFolder, entry.FileName), entry.StartPosition, entry.Size, progress, done,
-              i == lastAside);
+    // As the system names the file: "a.txt." and "a.txt" are one file, and the later entry wins.
+    CopyEntry(*source, TPath::GetFullPath(TPath::Combine(FTempFolder, entry.FileName)), entry.StartPosition,
+              entry.Size, progress, done, i == lastAside);
     done += entry.Size;
     progress.EntryDone(done);
   }

@@ -116,10 +116,10 @@ TEST_F(Worker, ADeclinedPromptEndsQuietlyWith1223AndRemovesTheFolder) {
   EXPECT_EQ(Folders(), 0);
 }
 
-// A later entry of the same name, as Windows compares names, replaces the earlier file, which
+// A later entry of the same name, as Windows compares and forms names, replaces the earlier file, which
 // is held open by then: the hold is let go first, or the new file could not be created.
 TEST_F(Worker, ALaterEntryOfTheSameNameReplacesTheFile) {
-  UsePackage({{u"Read Me.txt", "one"}, {u"read me.TXT", "two"}, {u"Setup.exe", "MZ"},
+  UsePackage({{u"Read Me.txt", "one"}, {u"read me.TXT", "two"}, {u"READ ME.txt.", "three"}, {u"Setup.exe", "MZ"},
               {u"config.txt", "Setup=Setup.exe\r\n"}});
   Run();
   EXPECT_TRUE(reported_.empty()) << (reported_.empty() ? L"" : reported_[0].c_str());

@@ -484,6 +484,9 @@ void TBitmap::LoadFromStream(TStream& stream) {
   if (info.biCompression == BI_BITFIELDS && headerSize == sizeof(BITMAPINFOHEADER)) tableBytes = 12;
   std::vector<std::uint8_t> table(tableBytes);
   stream.ReadBuffer(table.data(), table.size());
+  // The system sizes the colour table from this count: it must not claim more than was read.
+  info.biClrUsed = static_cast<DWORD>(tableEntries);
+  info.biClrImportant = 0;
 
   std::int64_t dataSize;
   if (info.biCompression == BI_RGB || info.biCompression == BI_BITFIELDS) {
@@ -496,8 +499,10 @@ void TBitmap::LoadFromStream(TStream& stream) {
   if (dataSize <= 0 || dataSize > kMaxBitmapBytes) RaiseInvalidBitmap();
   const std::int64_t consumed = sizeof(file) + headerSize + tableBytes;
   if (file.bfOffBits < consumed) RaiseInvalidBitmap();
-  std::vector<std::uint8_t> skip(file.bfOffBits - consumed);
-  stream.ReadBuffer(skip.data(), skip.size());
+  // Nothing is allocated for what the stream does not hold.
+  const std::int64_t gap = file.bfOffBits - consumed;
+  if (gap + dataSize > stream.Size() - stream.Position()) RaiseInvalidBitmap();
+  stream.SetPosition(stream.Position() + gap);
   std::vector<std::uint8_t> data(static_cast<std::size_t>(dataSize));
   if (stream.Read(data.data(), data.size()) != data.size()) RaiseInvalidBitmap();
 

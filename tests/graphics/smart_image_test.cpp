@@ -251,6 +251,15 @@ TEST(SmartImage, BitmapFileVariants) {
   EXPECT_THROW(LoadBytes(glyph, BmpFile(huge, {}, v5Rows)), platform::EInvalidGraphic);
   auto negativeWidth = InfoHeader(40, -2, 1, 32, BI_RGB);
   EXPECT_THROW(LoadBytes(glyph, BmpFile(negativeWidth, {}, v5Rows)), platform::EInvalidGraphic);
+  auto farOffset = BmpFile(InfoHeader(40, 2, 1, 32, BI_RGB), {}, v5Rows);
+  farOffset[10] = 0xF0, farOffset[11] = farOffset[12] = farOffset[13] = 0xFF;  // pixels 4 GiB on
+  EXPECT_THROW(LoadBytes(glyph, farOffset), platform::EInvalidGraphic);
+
+  // A colour count that a 24-bit image does not use (here one of 4 MB) is not passed on.
+  auto counted = InfoHeader(40, 2, 1, 24, BI_RGB);
+  counted[34] = 0x10;  // colours used: 0x100000
+  LoadBytes(glyph, BmpFile(counted, {}, {0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0, 0}));
+  EXPECT_EQ(glyph.ImageData().FBits, (std::vector<std::uint32_t>{0, 0xFF405060})) << "the bottom-left colour is transparent";
 }
 
 TEST(SmartImage, SourceSettings) {

@@ -22,10 +22,15 @@ constexpr int kStateNormal = 1;
 
 double Range(double min, double max) { return max - min == 0 ? 1 : max - min; }
 
-// Length along the bar of a value: computed in double precision, truncated toward zero.
+// Longer than any screen, and far from the limits of an int whatever is added to it.
+constexpr double kMaxBarLength = 1 << 24;
+
+// Length along the bar of a value: computed in double precision, truncated toward zero. With Max
+// equal to Min the position is not clamped, so the value may lie anywhere.
 int BarLength(double value, double min, double max, int length) {
   const double exact = (value - min) * length / Range(min, max);
-  return static_cast<int>(std::trunc(exact));
+  if (std::isnan(exact)) return 0;
+  return static_cast<int>(std::trunc(std::clamp(exact, -kMaxBarLength, kMaxBarLength)));
 }
 
 }  // namespace

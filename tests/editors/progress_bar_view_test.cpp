@@ -91,6 +91,12 @@ TEST_F(ProgressBarViewTest, VerticalBarsGrowUpwardsAndMaxEqualToMinFillsFromOneU
   EXPECT_TRUE(platform::IsRectEmpty(bar->ViewInfo().ProgressBarRect));
   bar->SetPosition(1);
   EXPECT_EQ(bar->ViewInfo().ProgressBarRect, platform::Rect(2, 2, 21, 100));
+  // Nothing clamps the position then: far beyond the bar either way it still ends past the far
+  // end, or before the start.
+  bar->SetPosition(1e12);
+  EXPECT_GE(bar->ViewInfo().ProgressBarRect.right, 21);
+  bar->SetPosition(-1e12);
+  EXPECT_LE(bar->ViewInfo().ProgressBarRect.right, 2);
   platform::Free(bar);
 }
 

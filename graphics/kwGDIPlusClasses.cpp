@@ -126,7 +126,10 @@ class TkwGPImageCodecPNG : public TkwGPImageCodec {
   bool GetSize(TStream& stream, TSize& size) const override {
     std::uint8_t ihdr[8];
     if (!CanLoadStream(stream) || !ReadAt(stream, 16, ihdr, 8)) return false;
-    size = {static_cast<LONG>(BigEndian32(ihdr)), static_cast<LONG>(BigEndian32(ihdr + 4))};
+    // The format allows sides up to 2^31 - 1; anything else is not a size to compute with.
+    const std::uint32_t width = BigEndian32(ihdr), height = BigEndian32(ihdr + 4);
+    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return false;
+    size = {static_cast<LONG>(width), static_cast<LONG>(height)};
     return true;
   }
 };

@@ -164,7 +164,7 @@ class TControl : public TComponent {
   TAnchors Anchors() const { return anchors_; }
   void SetAnchors(TAnchors value) { anchors_ = value; }
   const TSizeConstraints& Constraints() const { return constraints_; }
-  // New limits apply from the next bounds change on.
+  // Read by a control that sizes itself (an editor's auto-size); SetBounds does not apply them.
   void SetConstraints(const TSizeConstraints& value) { constraints_ = value; }
 
   unsigned ControlStyle() const { return controlStyle_; }

@@ -302,6 +302,12 @@ TEST(SmartImage, EncodedImagesAreSizedFromTheirHeaderAndDecodedOnFirstUse) {
   EXPECT_TRUE(NearRGB(surface.Rgb(0, 0), 0xFF0000, 2)) << std::hex << surface.Rgb(0, 0);
   EXPECT_TRUE(NearRGB(surface.Rgb(1, 1), 0x00FF00, 2)) << std::hex << surface.Rgb(1, 1);
   EXPECT_TRUE(NearRGB(surface.Rgb(2, 0), 0x7F7FFF, 3)) << std::hex << surface.Rgb(2, 0);
+
+  // A side beyond what the format allows is no size to compute with.
+  auto wide = kPng;
+  wide[16] = 0x80;
+  LoadBytes(glyph, wide);
+  EXPECT_EQ(glyph.GetSize(), Size(0, 0));
 }
 
 TEST(SmartImage, UndecodableDataRaisesOnDemandButDrawsNothing) {

@@ -23,13 +23,15 @@ inline constexpr int kFolderNameTries = 5;
 // - The folder is created with a protected DACL (nothing inherited from the temporary folder)
 //   that grants SYSTEM and the administrators full access, and the user everything but changing
 //   the folder's DACL or owner; the owner's implicit right to change the DACL is withdrawn
-//   through the OWNER RIGHTS SID. Everything created inside grants the three full access. Only
-//   the handle the folder was created with may change the DACL, and the stub keeps it.
+//   through the OWNER RIGHTS SID. What is created inside until the seal grants the three full
+//   access. Only the handle the folder was created with may change the DACL, and the stub keeps
+//   it.
 // - That handle reads and does not share deleting, so the folder can be neither renamed nor
 //   removed while it is held.
 // - Seal, just before the setup program starts, takes from the user the right to add, remove or
-//   rename anything in the folder (the elevated setup program keeps full access through the
-//   administrators), then requires the folder to hold the extracted files and nothing else.
+//   rename anything in the folder, and to change what the setup program creates there (which
+//   keeps full access through the administrators), then requires the folder to hold the
+//   extracted files and nothing else.
 // - When the folder is released, the DACL it was created with is given back, so that it can be
 //   removed.
 class TExtractionFolder {
@@ -45,8 +47,8 @@ class TExtractionFolder {
 
   const String& Path() const { return FPath; }
   // `files`: the full paths of the extracted files. Raises EInOutError when the folder holds
-  // anything else. A volume without access lists, or one that refuses the seal (some network
-  // shares), is left as it is, as before; its contents are checked all the same.
+  // anything else. A folder on a volume without access lists, on a file server, or on a file
+  // system that refuses the seal is left as it is; its contents are checked all the same.
   void Seal(const std::vector<String>& files);
 
  private:

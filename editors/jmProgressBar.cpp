@@ -181,8 +181,10 @@ void TjmCustomProgressBarViewInfo::DrawNativeChunk(graphics::TjmCanvas& canvas, 
   const bool vertical = Orientation == jmorVertical;
   const int width = vertical ? platform::RectWidth(r) : 1;
   const int height = vertical ? 1 : platform::RectHeight(r);
-  if (!FNativeBitmap || FNativeBitmap->Width() != width || FNativeBitmap->Height() != height) {
+  if (!FNativeBitmap || FNativeBitmap->Width() != width || FNativeBitmap->Height() != height ||
+      FNativeBitmapGeneration != lookandfeel::ThemeGeneration()) {
     FNativeBitmap = std::make_unique<graphics::TjmBitmap>(width, height, platform::TPixelFormat::pf32bit);
+    FNativeBitmapGeneration = lookandfeel::ThemeGeneration();
     lookandfeel::DrawThemedBackground(FNativeBitmap->jmCanvas().Handle(), lookandfeel::totProgress,
                                       FNativeBitmap->ClientRect(), kStateNormal,
                                       vertical ? kPartChunkVert : kPartChunk, ScaleFactor);

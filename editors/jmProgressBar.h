@@ -137,6 +137,7 @@ class TjmCustomProgressBarViewInfo : public TjmCustomEditViewInfo {
 
   std::unique_ptr<graphics::TjmBitmap> FUsualBitmap;
   std::unique_ptr<graphics::TjmBitmap> FNativeBitmap;
+  unsigned FNativeBitmapGeneration = 0;  // of the themes it was drawn with
 };
 
 class TjmCustomProgressBarViewData : public TjmCustomEditViewData {

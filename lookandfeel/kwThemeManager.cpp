@@ -25,6 +25,7 @@ constexpr std::size_t kInitialCapacity = 93;
 
 struct ModuleState {
   bool visualStyles = false;
+  unsigned generation = 0;
   std::unique_ptr<TkwThemeDataManager> manager;
   std::unique_ptr<std::vector<TkwThemeChangedNotificator*>> notificators;
   std::unique_ptr<TkwThemeChangedEventReceiver> receiver;
@@ -217,8 +218,11 @@ const TkwScaleFactor* GetThemeScaleFactor(HTHEME theme) {
 }
 
 void CloseAllThemes() {
+  ++State().generation;
   if (TkwThemeDataManager* manager = ThemeDataManager()) manager->CloseAll();
 }
+
+unsigned ThemeGeneration() { return State().generation; }
 
 bool DrawThemedBackground(HDC dc, TkwThemedObjectType type, const TRect& r, int state, int part,
                           const TkwScaleFactor* factor) {

@@ -118,6 +118,9 @@ HTHEME OpenTheme(TkwThemedObjectType type, const TkwScaleFactor* factor, const w
 // The factor the handle was opened for, else the system scale factor.
 const TkwScaleFactor* GetThemeScaleFactor(HTHEME theme);
 void CloseAllThemes();
+// Changes whenever the open themes are closed (a theme or display change): what was drawn with
+// them before and kept is stale.
+unsigned ThemeGeneration();
 
 bool DrawThemedBackground(HDC dc, TkwThemedObjectType type, const TRect& r, int state, int part,
                           const TkwScaleFactor* factor = nullptr);

@@ -4,6 +4,7 @@
 // otherwise: this program also runs in a prefix with visual styles off.
 #include "editors/jmProgressBar.h"
 #include "lookandfeel/kwThemeManager.h"
+#include "lookandfeel/kwUxTheme.h"
 
 #include "editors_test_support.h"
 
@@ -269,6 +270,41 @@ TEST_F(ProgressBarViewTest, TheWindowShowsTheFilledPartUpToItsRightEdge) {
     EXPECT_EQ(shown->Rgb(0, 0), DibColor(platform::clBtnShadow));
     EXPECT_EQ(shown->Rgb(1, 1), DibColor(platform::cl3DDkShadow));
   }
+  platform::Free(bar);
+}
+
+// A theme that draws the chunk in a colour of the test's choosing.
+COLORREF gChunkColour = RGB(0xFF, 0, 0);
+lookandfeel::TkwUxThemeAPI gRealTheme;
+
+HRESULT WINAPI SolidChunk(HTHEME theme, HDC dc, int part, int state, LPCRECT r, LPCRECT clip) {
+  if (part != 3) return gRealTheme.DrawThemeBackground(theme, dc, part, state, r, clip);  // not the chunk
+  HBRUSH brush = CreateSolidBrush(gChunkColour);
+  FillRect(dc, r, brush);
+  DeleteObject(brush);
+  return S_OK;
+}
+
+// The chunk is kept between paints; a switch of visual styles while the bar shows draws it anew.
+TEST_F(ProgressBarViewTest, TheChunkFollowsAThemeChange) {
+  if (!VisualStyles()) GTEST_SKIP() << "needs a prefix with visual styles";
+  gRealTheme = lookandfeel::UxTheme();
+  lookandfeel::UxTheme().DrawThemeBackground = &SolidChunk;
+  gChunkColour = RGB(0xFF, 0, 0);
+  TjmProgressBar* bar = NewBar(true);
+  bar->Properties().SetMax(100);
+  bar->SetPosition(50);
+  const TRect progress = bar->ViewInfo().ProgressBarRect;
+  const int middle = (progress.top + progress.bottom) / 2;
+  EXPECT_EQ(Capture(*bar)->Rgb(progress.left + 1, middle), DibColor(0x0000FF));
+  // What the theme manager does on WM_THEMECHANGED (this program runs without its window), then
+  // the next position.
+  gChunkColour = RGB(0, 0, 0xFF);
+  lookandfeel::CloseAllThemes();
+  bar->SetPosition(60);
+  EXPECT_EQ(Capture(*bar)->Rgb(progress.left + 1, middle), DibColor(0xFF0000)) << "the new theme's chunk";
+  lookandfeel::UxTheme() = gRealTheme;
+  lookandfeel::CloseAllThemes();
   platform::Free(bar);
 }
 

@@ -91,8 +91,9 @@ bool HasAccessLists(HANDLE file) {
 }
 
 void CheckHoldsOnly(const String& folder, const std::vector<String>& files) {
-  // As the system names them: an entry name with trailing dots makes a file without them.
-  // Each only once: in a folder made case-sensitive, "A.DLL" beside "a.dll" is another file.
+  // As the system names them: an entry name with trailing dots makes a file without them. What
+  // the listing gives is already named so. Each only once: in a folder made case-sensitive,
+  // "A.DLL" beside "a.dll" is another file.
   std::set<String, TFileNameLess> expected;
   for (const String& file : files) expected.insert(TPath::GetFullPath(file));
   WIN32_FIND_DATAW data;
@@ -103,7 +104,7 @@ void CheckHoldsOnly(const String& folder, const std::vector<String>& files) {
     const String name = data.cFileName;
     if (name == L"." || name == L"..") continue;
     const bool extracted = !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                           expected.erase(TPath::GetFullPath(folder + L'\\' + name)) == 1;
+                           expected.erase(folder + L'\\' + name) == 1;
     if (!extracted) stranger = name;
   } while (stranger.empty() && FindNextFileW(find, &data));
   FindClose(find);

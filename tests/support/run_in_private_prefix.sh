@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # run_in_private_prefix.sh TEMPLATE_PREFIX [--reg KEY NAME TYPE DATA]... -- PROGRAM [ARGS...]
-# Runs a Windows program in a private copy of the template prefix, with the given registry
-# values set first, so the shared prefix and the tests running beside this one keep their
-# settings. Example:
+# Runs a GoogleTest program (through run_gtest.sh) in a private copy of the template prefix,
+# with the given registry values set first, so the shared prefix and the tests running beside
+# this one keep their settings. Example:
 #   run_in_private_prefix.sh build/wineprefix --reg 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD 144 -- test.exe
 set -euo pipefail
 template=$1
@@ -23,4 +23,4 @@ while [ "${1:-}" = "--reg" ]; do
 done
 [ "${1:-}" = "--" ] || { echo "usage: $0 TEMPLATE [--reg KEY NAME TYPE DATA]... -- PROGRAM [ARGS...]" >&2; exit 2; }
 shift
-$WINE "$@" </dev/null
+"$(dirname "$0")/run_gtest.sh" "$@" </dev/null

@@ -15,6 +15,9 @@ wine_prefix_ready
 xvfb_start
 trap 'wineserver_stop; xvfb_stop' EXIT
 wineserver_start
+# One process serves the desktop from now to the end (tests/support/desktop_keeper.cpp says why).
+$WINE build/win64/tests/desktop_keeper.exe </dev/null >/dev/null 2>&1 &
+for _ in $(seq 100); do pgrep -f 'explorer.exe /desktop' >/dev/null && break; sleep 0.1; done
 
 # One CTest tree over both builds.
 printf 'subdirs("linux" "win64")\n' > build/CTestTestfile.cmake

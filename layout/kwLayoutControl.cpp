@@ -330,8 +330,15 @@ LRESULT TkwLayoutControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       FContainer->CalculationRequestArrived(wParam == 1);
       return 0;
     case WM_PAINT:
-      // Sizes and positions settle before the paint begins, not while it draws.
-      FContainer->UpdateLayout();
+      // Sizes and positions settle before the paint begins, not while it draws. A calculation
+      // that fails (a hosted control's own code runs in it) is reported once the window has
+      // painted: a window left invalid would get the paint, and the failure, again at once.
+      try {
+        FContainer->UpdateLayout();
+      } catch (...) {
+        controls::TjmControl::WndProc(message, wParam, lParam);
+        throw;
+      }
       return controls::TjmControl::WndProc(message, wParam, lParam);
     default:
       return controls::TjmControl::WndProc(message, wParam, lParam);

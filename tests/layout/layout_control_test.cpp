@@ -116,6 +116,49 @@ TEST_F(LayoutControlTest, AControlThatForcesItsHeightEndsWithItAfterOnePostedLay
   EXPECT_EQ(ClientSizeOf(*control_), (TSize{326, 238 + FixedHeightControl::kHeight - 25}));
 }
 
+// A control without a window whose placing fails for as long as it is armed.
+class FailingControl : public platform::TControl {
+ public:
+  using platform::TControl::TControl;
+  bool Armed = false;
+  void SetBounds(int left, int top, int width, int height) override {
+    if (Armed) throw platform::Exception(L"cannot be placed");
+    platform::TControl::SetBounds(left, top, width, height);
+  }
+};
+
+// A hosted control that fails every time it is placed: a change is reported at most twice (by
+// the calculation it requests and by the paint), the control still paints (its window is left
+// valid), and once the failure ends the layout is whole again.
+TEST_F(LayoutControlTest, AControlThatFailsToBePlacedIsReportedAndTheWindowStillPaints) {
+  auto* failing = platform::Create<FailingControl>(owner_);
+  failing->SetBounds(0, 0, 100, 25);
+  failing->SetParent(control_);
+  cancelItem_->SetControl(failing);
+  PumpMessages();
+  int reports = 0;
+  platform::Application.OnException = [&](const platform::Exception& error) {
+    EXPECT_EQ(error.Message(), L"cannot be placed");
+    ++reports;
+  };
+  failing->Armed = true;
+  fileLine_->SetCaption(L"Extracting a much longer name than before.txt");
+  MSG msg;
+  int dispatched = 0;
+  for (; dispatched < 500 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++dispatched) DispatchMessageW(&msg);
+  platform::Application.OnException = nullptr;
+  EXPECT_LT(dispatched, 500) << "the failure does not repeat by itself";
+  EXPECT_GE(reports, 1);
+  EXPECT_LE(reports, 2);
+  EXPECT_FALSE(GetUpdateRect(control_->Handle(), nullptr, FALSE)) << "the window was painted";
+
+  failing->Armed = false;
+  fileLine_->SetCaption(L"Extracting");
+  PumpMessages();
+  EXPECT_EQ(failing->BoundsRect(), (TRect{214, 201, 314, 226}));
+  EXPECT_EQ(WindowRectInParent(*bar_), (TRect{12, 158, 314, 181}));
+}
+
 // While the form is still being read nothing is calculated, though the control has its window
 // and its size; the first message once the form exists calculates.
 TEST_F(LayoutControlTest, NothingIsCalculatedBeforeTheFormIsCreatedAndTheControlSized) {

@@ -109,6 +109,11 @@ StubImage InspectStub(std::span<const std::uint8_t> head, std::uint64_t fileSize
   image.dataStart = DataStartPosition(head, fileSize, ntHeaders);
   if (image.dataStart == 0)
     throw FormatError("the stub's last section ends past the end of its file");
+  // The headers alone take the first 1024 bytes; an image that ends before them is no program,
+  // and the payload would begin inside the headers the builder rewrites.
+  if (image.dataStart < kHeadSize)
+    throw FormatError("the stub's last section ends at byte " + std::to_string(image.dataStart) +
+                      ", inside its first 1024 bytes");
   return image;
 }
 
@@ -180,6 +185,8 @@ std::string CheckEntryName(std::u16string_view name) {
     const std::u16string_view part = name.substr(begin, end - begin);
     if (part.empty()) return "the name has an empty component";
     if (part == u"." || part == u"..") return "the name has a \".\" or \"..\" component";
+    if (part.find_first_not_of(u". ") == std::u16string_view::npos)
+      return "the name has a component of only dots and spaces, which Windows drops";
     if (IsDeviceName(part)) return "the name is a Windows device name";
     begin = end + 1;
   }

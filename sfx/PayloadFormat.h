@@ -30,6 +30,8 @@ inline constexpr std::size_t kSectionHeaderSize = 40;
 // Sizes and lengths are signed 32-bit fields.
 inline constexpr std::int64_t kMaxEntrySize = 0x7FFFFFFF;
 inline constexpr char16_t kConfigName[] = u"config.txt";
+// The stub reads the configuration into memory and refuses a larger one.
+inline constexpr std::int64_t kMaxConfigSize = 1 << 20;
 
 // A malformed payload, or a stub image the rule cannot read.
 class FormatError : public std::runtime_error {

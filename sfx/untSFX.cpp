@@ -13,9 +13,6 @@ TSfxInfo* SfxInfo = nullptr;
 namespace {
 
 constexpr DWORD kSharingRetryMs = 1500;
-// The configuration is a few lines read into memory; a package that claims gigabytes for it
-// would otherwise end the process for want of memory.
-constexpr std::int32_t kMaxConfigSize = 1 << 20;
 constexpr DWORD kSharingRetryStepMs = 100;
 
 HANDLE OpenWithRetry(const String& fileName, DWORD share, DWORD flags) {
@@ -90,7 +87,9 @@ void TSfxInfo::LoadConfig() {
   const auto file = OpenPackage(FFileName);
   for (const TAttachInfo& entry : FAttaches) {
     if (!payload::IsConfigName(std::u16string(entry.FileName.begin(), entry.FileName.end()))) continue;
-    if (entry.Size > kMaxConfigSize) throw EReadError(L"The configuration config.txt is larger than 1 MiB");
+    // A few lines read into memory: a package that claims gigabytes for them would otherwise end
+    // the process for want of memory.
+    if (entry.Size > payload::kMaxConfigSize) throw EReadError(L"The configuration config.txt is larger than 1 MiB");
     TMemoryStream text;
     file->SetPosition(entry.StartPosition);
     text.CopyFrom(*file, entry.Size);

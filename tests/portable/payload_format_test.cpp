@@ -64,6 +64,10 @@ TEST(InspectStub, AcceptsBothWidthsAndExplainsRefusals) {
   auto noPe = MakeImage({});
   noPe[0x80] = 'X';
   EXPECT_THROW(payload::InspectStub(Head(noPe), noPe.size()), payload::FormatError);
+  for (std::uint32_t end : {1u, 0x180u}) {
+    const auto inHeaders = MakeImage({0x80, 1, false, 0, end});
+    EXPECT_THROW(payload::InspectStub(Head(inHeaders), inHeaders.size()), payload::FormatError) << end;
+  }
 }
 
 std::vector<std::uint8_t> Concat(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {

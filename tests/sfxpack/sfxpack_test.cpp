@@ -176,6 +176,8 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
   WriteFile(Path("nested/sub/deep.txt"), "deep");
   WriteFile(Path("bad-stub.exe"), std::string(2000, 'x'));
   WriteFile(Path("fat-stub.exe"), Bytes(MakeImage({0x80, 17, false, 0x600, 0x200})));
+  WriteFile(Path("short-stub.exe"), Bytes(MakeImage({0x80, 1, false, 0, 1})));
+  WriteFile(Path("big-config.txt"), "Setup=ok.txt\r\n" + std::string(1 << 20, ';'));
   std::error_code ignored;
   struct Case {
     const char* what;
@@ -184,6 +186,8 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
   } cases[] = {
       {"stub is not a PE image", {"create", "-o", P("pkg.exe"), "--stub", P("bad-stub.exe"), P("in")}, "no \"MZ\" signature"},
       {"section table past 1024 bytes", {"create", "-o", P("pkg.exe"), "--stub", P("fat-stub.exe"), P("in")}, "runs past the first 1024 bytes"},
+      {"image inside its headers", {"create", "-o", P("pkg.exe"), "--stub", P("short-stub.exe"), P("in")}, "inside its first 1024 bytes"},
+      {"configuration over 1 MiB", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--config", P("big-config.txt"), P("in")}, "larger than 1 MiB"},
       {"missing stub", {"create", "-o", P("pkg.exe"), "--stub", P("none.exe"), P("in")}, "cannot open"},
       {"missing input", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in"), P("none.txt")}, "cannot find"},
       {"output folder missing", {"create", "-o", P("no/such/pkg.exe"), "--stub", P("stub.exe"), P("in")}, "cannot write"},
@@ -196,13 +200,15 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
     const Result r = Run(c.args);
     EXPECT_EQ(r.code, 1) << c.what;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
-    EXPECT_EQ(Leftovers(), std::vector<std::string>({"bad-stub.exe", "fat-stub.exe", "nested"})) << c.what;
+    EXPECT_EQ(Leftovers(),
+              std::vector<std::string>({"bad-stub.exe", "big-config.txt", "fat-stub.exe", "nested", "short-stub.exe"}))
+        << c.what;
   }
 }
 
 TEST_F(Sfxpack, RefusesNamesWindowsCannotHold) {
   const char* names[] = {"a:b.txt", "what?.txt", "star*.txt", "pipe|.txt", "back\\slash.txt", "tab\there.txt", "bad\xFF.txt",
-                         "config.txt", "CONFIG.TXT"};
+                         "config.txt", "CONFIG.TXT", "a.txt.", "a.txt ", " ", "...", ". ."};
   for (const char* name : names) {
     for (bool inDirectory : {false, true}) {
       fs::remove_all(Path("in"));
@@ -247,6 +253,16 @@ TEST_F(Sfxpack, WarnsAboutNamesThatDifferOnlyInCase) {
   const Result verified = Run({"verify", P("pkg.exe")});
   EXPECT_EQ(verified.code, 0);
   EXPECT_NE(verified.err.find("warning: duplicate entry names"), std::string::npos);
+
+  // Windows also cuts trailing dots and spaces: a package made elsewhere with such a name.
+  const std::vector<std::uint8_t> payload = MakePayload({{u"a.txt", "1"}, {u"A.TXT. ", "2"}});
+  WriteFile(Path("trimmed.exe"), stubImage_ + Bytes(payload));
+  const Result trimmed = Run({"verify", P("trimmed.exe")});
+  EXPECT_EQ(trimmed.code, 0) << trimmed.err;
+  EXPECT_NE(trimmed.err.find("entry \"A.TXT. \": Windows cuts trailing dots and spaces, so the stub extracts it as \"A.TXT\""),
+            std::string::npos) << trimmed.err;
+  EXPECT_NE(trimmed.err.find("duplicate entry names (Windows does not tell them apart by case): \"a.txt\", \"A.TXT. \""),
+            std::string::npos) << trimmed.err;
 }
 
 TEST_F(Sfxpack, ASetupOutsideThePackage) {
@@ -258,6 +274,10 @@ TEST_F(Sfxpack, ASetupOutsideThePackage) {
   } cases[] = {
       {"a.exe", false, 0},
       {"A.EXE", false, 0},
+      {".\\a.exe", false, 0},  // as Windows forms the path the stub starts
+      {"x\\..\\a.exe", false, 0},
+      {"a.exe. ", false, 0},
+      {"..\\a.exe", true, 1},  // beside the folder, not in it
       {"C:\\Tools\\setup.exe", false, 0},  // an absolute path is taken as it stands
       {"\\\\server\\share\\setup.exe", false, 0},
       {"b.exe", true, 1},  // created with a warning: the stub will report it; verify calls it an error
@@ -267,6 +287,17 @@ TEST_F(Sfxpack, ASetupOutsideThePackage) {
     EXPECT_EQ(r.code, 0) << c.setup << ": " << r.err;
     EXPECT_EQ(r.err.find("names no entry") != std::string::npos, c.warned) << c.setup << ": " << r.err;
     EXPECT_EQ(Run({"verify", P("pkg.exe")}).code, c.verifyCode) << c.setup;
+  }
+}
+
+TEST_F(Sfxpack, ResultsThatCannotBeWrittenAreAFailure) {
+  ASSERT_EQ(Create({"--setup", "a.exe", P("stub.exe")}).code, 0);
+  std::ostream lost(nullptr);  // every write fails, as on a full disk
+  std::ostringstream err;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"list", P("pkg.exe")}, {"verify", P("pkg.exe")}, {"--help"}}) {
+    err.str("");
+    EXPECT_EQ(sfxpack::Run(args, {lost, err, false}), 1) << args[0];
+    EXPECT_NE(err.str().find("cannot write the results"), std::string::npos) << args[0] << ": " << err.str();
   }
 }
 
@@ -322,6 +353,9 @@ TEST_F(Sfxpack, BadPackagesAreRefusedByVerifyAndExtract) {
       {"drive", package({{u"C:\\evil.exe", "x"}}), "drive", false},
       {"slash parent", package({{u"a/../../evil.exe", "x"}}), "component", false},
       {"subfolder", package({{u"data\\a.dat", "x"}}), "creates no subfolders", true},
+      {"only dots and spaces", package({{u" . ", "x"}}), "only dots and spaces", false},
+      {"configuration over 1 MiB", package({{u"a.exe", "x"}, {u"config.txt", std::string((1 << 20) + 1, ';')}}),
+       "config.txt is larger than 1 MiB", true},
   };
   for (const Case& c : cases) {
     WriteFile(Path("bad.exe"), c.bytes);
@@ -336,6 +370,12 @@ TEST_F(Sfxpack, BadPackagesAreRefusedByVerifyAndExtract) {
   }
   WriteFile(Path("good.exe"), good);
   EXPECT_EQ(Run({"verify", P("good.exe")}).code, 0) << "Setup matches without regard to case";
+  // What the stub refuses is still listed.
+  WriteFile(Path("big.exe"), package({{u"a.exe", "x"}, {u"config.txt", std::string((1 << 20) + 1, ';')}}));
+  const Result listed = Run({"list", P("big.exe")});
+  EXPECT_EQ(listed.code, 0);
+  EXPECT_NE(listed.out.find("a.exe"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.err.find("warning: config.txt is larger than 1 MiB"), std::string::npos) << listed.err;
 }
 
 TEST_F(Sfxpack, ExtractNeverWritesThroughASymbolicLink) {

@@ -10,12 +10,26 @@ namespace sfxpack {
 namespace {
 
 std::u16string PathKey(std::u16string_view name) {
-  std::u16string key = NameKey(name);
+  std::u16string key = NameKey(FormedName(name));
   std::replace(key.begin(), key.end(), u'/', u'\\');
   return key;
 }
 
 }  // namespace
+
+std::u16string FormedName(std::u16string_view name) {
+  std::u16string formed;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = std::min(name.find_first_of(u"\\/", begin), name.size());
+    std::u16string_view part = name.substr(begin, end - begin);
+    while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.remove_suffix(1);
+    formed += part;
+    if (end == name.size()) return formed;
+    formed += name[end];
+    begin = end + 1;
+  }
+}
 
 std::vector<std::string> DuplicateNames(const std::vector<std::u16string>& names) {
   std::map<std::u16string, std::vector<std::u16string>> groups;
@@ -37,8 +51,40 @@ std::vector<std::string> DuplicateNames(const std::vector<std::u16string>& names
   return messages;
 }
 
+namespace {
+
+// The stub starts the folder's path joined with Setup, which Windows forms as it forms every
+// path: "." parts go, ".." takes the part before it away, and trailing dots and spaces are cut.
+// Nothing when the result is not inside the folder.
+std::optional<std::u16string> FormedSetupName(std::u16string_view setup) {
+  std::vector<std::u16string> parts;
+  std::u16string part;
+  for (std::size_t i = 0; i <= setup.size(); ++i) {
+    if (i < setup.size() && setup[i] != u'\\' && setup[i] != u'/') {
+      part += setup[i];
+      continue;
+    }
+    if (part == u"..") {
+      if (parts.empty()) return std::nullopt;
+      parts.pop_back();
+    } else if (part != u".") {
+      part = FormedName(part);
+      if (!part.empty()) parts.push_back(part);
+    }
+    part.clear();
+  }
+  if (parts.empty()) return std::nullopt;
+  std::u16string name;
+  for (const std::u16string& p : parts) name += (name.empty() ? u"" : u"\\") + p;
+  return name;
+}
+
+}  // namespace
+
 bool SetupNamesAnEntry(const std::string& setupAnsi, const std::vector<std::u16string>& names) {
-  const std::u16string key = PathKey(Utf8ToUtf16(Windows1252ToUtf8(setupAnsi)));
+  const std::optional<std::u16string> formed = FormedSetupName(Utf8ToUtf16(Windows1252ToUtf8(setupAnsi)));
+  if (!formed) return false;
+  const std::u16string key = PathKey(*formed);
   return std::any_of(names.begin(), names.end(), [&](const std::u16string& name) { return PathKey(name) == key; });
 }
 

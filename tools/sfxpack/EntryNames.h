@@ -1,5 +1,5 @@
 // Checks across the entry names of a package, made as Windows sees names: without regard to
-// case, with "/" and "\" alike.
+// case, with "/" and "\" alike, without the trailing dots and spaces it cuts.
 #pragma once
 
 #include <optional>
@@ -8,7 +8,12 @@
 
 namespace sfxpack {
 
-// One message for every group of names that are equal without regard to case.
+// `name` as Windows forms it: the trailing dots and spaces of every part cut ("a.txt." is
+// "a.txt").
+std::u16string FormedName(std::u16string_view name);
+
+// One message for every group of names that Windows takes for one file: equal without regard to
+// case once formed.
 std::vector<std::string> DuplicateNames(const std::vector<std::u16string>& names);
 
 // Whether the Setup value of the configuration (Windows-1252 text) names one of `names`; the

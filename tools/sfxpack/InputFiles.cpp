@@ -1,5 +1,6 @@
 #include "InputFiles.h"
 
+#include "EntryNames.h"
 #include "Files.h"
 #include "Text.h"
 #include "sfx/PayloadFormat.h"
@@ -26,6 +27,10 @@ std::u16string EntryPart(const fs::path& part, const fs::path& source) {
 PackInput MakeInput(const fs::path& source, std::u16string name) {
   if (const std::string why = payload::CheckEntryName(name); !why.empty())
     throw Failure("cannot store " + Quoted(source) + " as \"" + Utf16ToUtf8(name) + "\": " + why);
+  if (const std::u16string formed = FormedName(name); formed != name)
+    throw Failure("cannot store " + Quoted(source) + " as \"" + Utf16ToUtf8(name) +
+                  "\": Windows cuts the trailing dots and spaces of names, so the stub would extract it as \"" +
+                  Utf16ToUtf8(formed) + "\"");
   if (payload::IsConfigName(name))
     throw Failure("cannot store " + Quoted(source) + " as an entry named \"" + Utf16ToUtf8(name) +
                   "\": that is the configuration; give it with --config");

@@ -27,6 +27,8 @@ std::optional<std::string> PackageReader::ConfigText() {
   std::optional<std::string> text;
   for (const payload::Entry& entry : entries_) {
     if (!payload::IsConfigName(entry.name)) continue;
+    if (entry.size > payload::kMaxConfigSize)
+      throw Failure("config.txt is larger than 1 MiB (" + std::to_string(entry.size) + " bytes); the stub refuses it");
     text.emplace(entry.size, '\0');
     file_.ReadAt(entry.start, text->data(), text->size());
   }

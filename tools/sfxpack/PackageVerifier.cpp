@@ -54,6 +54,9 @@ Verdict VerifyPackage(const std::filesystem::path& path) {
     else if (entry.name.find_first_of(u"\\/") != std::u16string::npos)
       verdict.errors.push_back("entry \"" + Utf16ToUtf8(entry.name) +
                                "\": the stub creates no subfolders, so it cannot extract this entry");
+    else if (const std::u16string formed = FormedName(entry.name); formed != entry.name)
+      verdict.warnings.push_back("entry \"" + Utf16ToUtf8(entry.name) + "\": Windows cuts trailing dots and spaces, so the stub extracts it as \"" +
+                                 Utf16ToUtf8(formed) + "\"");
     if (payload::IsConfigName(entry.name))
       ++configs;
     else
@@ -61,9 +64,15 @@ Verdict VerifyPackage(const std::filesystem::path& path) {
   }
   if (configs > 1)
     verdict.errors.push_back(std::to_string(configs) + " configuration entries; the stub would use only the last");
-  verdict.warnings = DuplicateNames(names);
+  for (std::string& duplicate : DuplicateNames(names)) verdict.warnings.push_back(std::move(duplicate));
 
-  const std::optional<std::string> config = package->ConfigText();
+  std::optional<std::string> config;
+  try {
+    config = package->ConfigText();
+  } catch (const Failure& e) {
+    verdict.errors.push_back(e.what());
+    return verdict;
+  }
   if (const auto untitled = UntitledWarning(config)) verdict.warnings.push_back(*untitled);
   if (!config) {
     verdict.warnings.push_back("no config.txt: the stub extracts the entries and starts nothing");

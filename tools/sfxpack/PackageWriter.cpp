@@ -34,8 +34,8 @@ Stub InspectStubFile(const fs::path& path) {
 // The configuration is a few lines of text, and the stub itself reads it into memory.
 std::string ReadConfigFile(const fs::path& path) {
   InputFile file(path);
-  if (file.Size() > static_cast<std::uint64_t>(payload::kMaxEntrySize))
-    throw Failure(Quoted(path) + " is 2 GiB or larger; an entry must be smaller");
+  if (file.Size() > static_cast<std::uint64_t>(payload::kMaxConfigSize))
+    throw Failure(Quoted(path) + " is larger than 1 MiB; the stub refuses a larger configuration");
   std::string text(static_cast<std::size_t>(file.Size()), '\0');
   file.ReadAt(0, text.data(), text.size());
   return text;

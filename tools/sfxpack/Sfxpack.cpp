@@ -15,9 +15,13 @@ namespace {
 void List(const ListCommand& command, const Console& console) {
   PackageReader package(PathFromUtf8(command.package));
   std::optional<std::vector<std::string>> lines;
-  if (const std::optional<std::string> config = package.ConfigText()) {
-    lines.emplace();
-    for (const std::string& line : SplitConfigLines(*config)) lines->push_back(Windows1252ToUtf8(line));
+  try {
+    if (const std::optional<std::string> config = package.ConfigText()) {
+      lines.emplace();
+      for (const std::string& line : SplitConfigLines(*config)) lines->push_back(Windows1252ToUtf8(line));
+    }
+  } catch (const Failure& e) {
+    console.Warn(e.what());  // the entries are still listed
   }
   console.out << FormatListing(package.DataStart(), package.Entries(), lines);
 }
@@ -63,7 +67,10 @@ int Run(const std::vector<std::string>& args, const Console& console) {
     return kExitUsage;
   }
   try {
-    return Execute(command, console);
+    const int code = Execute(command, console);
+    // Results lost on the way out (a full disk behind a redirection) are a failure.
+    if (!console.out.flush()) throw Failure("cannot write the results to the standard output");
+    return code;
   } catch (const Failure& e) {
     console.Error(e.what());
   } catch (const std::exception& e) {

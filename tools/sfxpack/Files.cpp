@@ -11,6 +11,7 @@
 #ifdef _WIN32
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -37,6 +38,24 @@ int CloseFile(int fd) { return close(fd); }
 #endif
 
 }  // namespace
+
+bool IsLink(const std::filesystem::path& path) {
+#ifdef _WIN32
+  // The standard library's link test knows nothing of reparse points here; the directory entry
+  // does. A name surrogate (symbolic link, junction) leads elsewhere; other reparse points (files
+  // kept in the cloud, deduplicated files) are ordinary files and folders. Wine gives its links
+  // the tag 0.
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW(path.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (IsReparseTagNameSurrogate(data.dwReserved0) || data.dwReserved0 == 0);
+#else
+  std::error_code error;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+#endif
+}
 
 // Writes to a file descriptor in blocks; a failed write makes the stream bad.
 class NewFile::Buffer : public std::streambuf {

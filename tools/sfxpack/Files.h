@@ -26,6 +26,9 @@ std::filesystem::path PathFromUtf8(const std::string& text);
 std::string PathToUtf8(const std::filesystem::path& path);
 // The path in quotes, for messages.
 std::string Quoted(const std::filesystem::path& path);
+// Whether `path` itself (not what it leads to) is a symbolic link, a junction or another name
+// that stands for something elsewhere.
+bool IsLink(const std::filesystem::path& path);
 
 // A file opened for reading; throws Failure when it cannot be opened.
 class InputFile {

@@ -50,7 +50,10 @@ void CollectDirectory(const fs::path& root, std::vector<PackInput>& inputs, cons
     const fs::directory_entry& entry = *it;
     // An empty subfolder leaves nothing to extract; one with files is refused below.
     if (entry.is_directory()) {
-      if (entry.is_symlink()) console.Warn("skipping " + Quoted(entry.path()) + ": a link to a directory");
+      if (IsLink(entry.path())) {
+        console.Warn("skipping " + Quoted(entry.path()) + ": a link to a directory");
+        it.disable_recursion_pending();
+      }
       continue;
     }
     if (!entry.is_regular_file()) throw Failure(Quoted(entry.path()) + " is not a regular file");

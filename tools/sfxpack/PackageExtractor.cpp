@@ -26,8 +26,7 @@ void RefuseLinks(const fs::path& directory, const fs::path& target) {
   fs::path level = directory;
   for (const fs::path& part : target.lexically_relative(directory)) {
     level /= part;
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(level, error)))
+    if (IsLink(level))
       throw Failure("refusing to write through the symbolic link " + Quoted(level));
   }
 }

@@ -91,9 +91,13 @@ String AnsiToString(std::string_view ansi) {
 
 std::string StringToAnsi(std::wstring_view text) {
   if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  // A character the code page lacks becomes its default character, never a look-alike: "\u0141"
+  // (L with stroke) would otherwise read "L", and a path in a log would name another file.
+  constexpr DWORD kFlags = WC_NO_BEST_FIT_CHARS;
+  const int n =
+      WideCharToMultiByte(CP_ACP, kFlags, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string ansi(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, kFlags, text.data(), static_cast<int>(text.size()), ansi.data(), n, nullptr, nullptr);
   return ansi;
 }
 

@@ -248,6 +248,7 @@ TEST(LogText, AnsiCodePage) {
       {"in the code page", [](IkwLog& l) { l.WriteLine(L"caf\u00e9 \u20ac"); }, "caf\xE9 \x80\r\n", L"caf\u00e9 \u20ac\r\n"},
       {"outside it", [](IkwLog& l) { l.WriteLine(L"a\u4e2db"); }, "a?b\r\n", L"a?b\r\n"},
       {"outside it, formatted", [](IkwLog& l) { l.WriteLine(L"%s", {L"\u0416"}); }, "?\r\n", L"?\r\n"},
+      {"outside it, with look-alikes in it", [](IkwLog& l) { l.WriteLine(L"\u0141\u0100\u221e"); }, "???\r\n", L"???\r\n"},
       {"byte string as it is", [](IkwLog& l) { l.WriteLine("caf\xE9"); }, "caf\xE9\r\n", L"caf\u00e9\r\n"},
       {"header", [](IkwLog& l) { l.WriteHeader(L"\u00fc\u4e2d"); }, kSeparatorLine + "\xFC?\r\n" + kSeparatorLine,
        separator + L"\u00fc?\r\n" + separator},

@@ -190,34 +190,41 @@ void TjmControl::PaintJustTurnedOpaque() {
 // One compatible bitmap the size of the paint rectangle: erased and painted there by the same two
 // messages a direct paint gets, then copied to the window in one block.
 void TjmControl::PaintDoubleBuffered() {
-  HWND window = Handle();
-  HRGN update = CreateRectRgn(0, 0, 0, 0);
-  const bool hasUpdateRegion = GetUpdateRgn(window, update, FALSE) > NULLREGION;
-  PAINTSTRUCT ps{};
-  HDC dc = BeginPaint(window, &ps);
-  const TRect r = ps.rcPaint;
-  if (dc != nullptr && !platform::IsRectEmpty(r)) {
-    const int width = platform::RectWidth(r);
-    const int height = platform::RectHeight(r);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-    if (memory != nullptr && bitmap != nullptr) {
-      HGDIOBJ old = SelectObject(memory, bitmap);
-      SetWindowOrgEx(memory, r.left, r.top, nullptr);
-      if (hasUpdateRegion) {
-        OffsetRgn(update, -r.left, -r.top);
-        SelectClipRgn(memory, update);
-      }
-      Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), reinterpret_cast<LPARAM>(memory));
-      Perform(WM_PAINT, reinterpret_cast<WPARAM>(memory));
-      BitBlt(dc, r.left, r.top, width, height, memory, r.left, r.top, SRCCOPY);
-      SelectObject(memory, old);
+  // What the paint takes is given back however it ends: a paint that fails must not keep the
+  // system's drawing objects, or after some thousands of failures nothing would paint at all.
+  struct Resources {
+    HWND window;
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    PAINTSTRUCT ps{};
+    HDC memory = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    ~Resources() {
+      if (old != nullptr) SelectObject(memory, old);
+      if (bitmap != nullptr) DeleteObject(bitmap);
+      if (memory != nullptr) DeleteDC(memory);
+      EndPaint(window, &ps);
+      DeleteObject(update);
     }
-    if (bitmap != nullptr) DeleteObject(bitmap);
-    if (memory != nullptr) DeleteDC(memory);
+  } paint{Handle()};
+  const bool hasUpdateRegion = GetUpdateRgn(paint.window, paint.update, FALSE) > NULLREGION;
+  HDC dc = BeginPaint(paint.window, &paint.ps);
+  const TRect r = paint.ps.rcPaint;
+  if (dc == nullptr || platform::IsRectEmpty(r)) return;
+  const int width = platform::RectWidth(r);
+  const int height = platform::RectHeight(r);
+  paint.memory = CreateCompatibleDC(dc);
+  paint.bitmap = CreateCompatibleBitmap(dc, width, height);
+  if (paint.memory == nullptr || paint.bitmap == nullptr) return;
+  paint.old = SelectObject(paint.memory, paint.bitmap);
+  SetWindowOrgEx(paint.memory, r.left, r.top, nullptr);
+  if (hasUpdateRegion) {
+    OffsetRgn(paint.update, -r.left, -r.top);
+    SelectClipRgn(paint.memory, paint.update);
   }
-  EndPaint(window, &ps);
-  DeleteObject(update);
+  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint.memory), reinterpret_cast<LPARAM>(paint.memory));
+  Perform(WM_PAINT, reinterpret_cast<WPARAM>(paint.memory));
+  BitBlt(dc, r.left, r.top, width, height, paint.memory, r.left, r.top, SRCCOPY);
 }
 
 // The window's own context is never erased: the double-buffered paint erases into its bitmap.
@@ -250,9 +257,13 @@ bool TjmControl::IsTransparent() const {
 }
 
 void TjmControl::PaintWindow(HDC dc) {
-  const int saved = ::SaveDC(dc);
+  // The context goes back as it came, also when the paint fails.
+  struct SavedState {
+    HDC dc;
+    int saved;
+    ~SavedState() { ::RestoreDC(dc, saved); }
+  } state{dc, ::SaveDC(dc)};
   TjmCustomControl::PaintWindow(dc);
-  ::RestoreDC(dc, saved);
 }
 
 void TjmControl::Paint() {

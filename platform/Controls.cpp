@@ -569,10 +569,18 @@ TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner), canvas_(
 TCustomControl::~TCustomControl() { DestroyHandle(); }
 
 void TCustomControl::PaintHandler(HDC dc) {
-  PAINTSTRUCT ps{};
-  HDC target = dc != nullptr ? dc : BeginPaint(Handle(), &ps);
-  PaintWindow(target);
-  if (dc == nullptr) EndPaint(Handle(), &ps);
+  if (dc != nullptr) {
+    PaintWindow(dc);
+    return;
+  }
+  // The paint ends however the drawing does, or its context would stay taken.
+  struct Paint {
+    HWND window;
+    PAINTSTRUCT ps{};
+    explicit Paint(HWND w) : window(w) { BeginPaint(window, &ps); }
+    ~Paint() { EndPaint(window, &ps); }
+  } paint(Handle());
+  PaintWindow(paint.ps.hdc);
 }
 
 void TCustomControl::PaintWindow(HDC dc) {

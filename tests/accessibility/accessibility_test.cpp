@@ -305,8 +305,13 @@ TEST_F(Accessibility, EscapeAndSpaceOrEnterOnTheFocusedCancelButtonCancel) {
   } cases[] = {{"Escape", VK_ESCAPE}, {"Space", VK_SPACE}, {"Enter", VK_RETURN}};
   for (const Case& c : cases) {
     if (form == nullptr) SetUp();
-    SetForegroundWindow(form->Handle());
-    PumpAsTheApplicationLoop();
+    // A window of another test running beside this one may take the foreground at any moment:
+    // the window is brought back until it has it.
+    for (int attempt = 0; attempt < 20 && GetFocus() != Cancel(); ++attempt) {
+      SetForegroundWindow(form->Handle());
+      PumpAsTheApplicationLoop();
+      if (GetFocus() != Cancel()) Sleep(50);
+    }
     ASSERT_EQ(GetFocus(), Cancel()) << c.what << ": the window focuses its only control in tab order";
     PostMessageW(Cancel(), WM_KEYDOWN, c.key, 1);
     PostMessageW(Cancel(), WM_KEYUP, c.key, 0xC0000001);

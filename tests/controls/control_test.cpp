@@ -44,6 +44,7 @@ class TestControl : public TjmControl, public IjmFontListener {
   int scaleChangesEnded = 0;
   int mouseDowns = 0;
   bool hasBackground = false;
+  bool failing = false;  // DoPaint throws once it has drawn the border
   std::vector<std::string>* fontLog = nullptr;
 
   TRect Bounds() const { return GetBounds(); }
@@ -58,6 +59,7 @@ class TestControl : public TjmControl, public IjmFontListener {
   using TjmControl::FontChanged;
   void DoPaint() override {
     TjmControl::DoPaint();
+    if (failing) throw platform::Exception(L"cannot be drawn");
     ++paints;
     paintedOnWindowDC = WindowFromDC(ActualCanvas().Handle()) == Handle();
     ActualCanvas().FillRect(GetClientBounds(), kContent);
@@ -205,6 +207,41 @@ TEST_F(ControlTest, PrintClientPaintsIntoTheCallersContextAndLeavesItsStateAsItW
   HRGN clip = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetClipRgn(printed.DC(), clip), 0) << "the border's clip stayed in the caller's context";
   DeleteObject(clip);
+}
+
+// A paint that fails gives back what it took: the caller's context keeps its state, and after
+// thousands of failed paints (more than the drawing objects a process may hold) the control still
+// paints once the failure ends.
+TEST_F(ControlTest, AFailingPaintGivesBackWhatItTook) {
+  TestControl* control = NewControl(10, 10, 60, 40);
+  int reports = 0;
+  platform::Application.OnException = [&](const platform::Exception& error) {
+    EXPECT_EQ(error.Message(), L"cannot be drawn");
+    ++reports;
+  };
+  control->failing = true;
+  DibSurface printed(60, 40, 0xFF123456);
+  const int level = SaveDC(printed.DC());
+  RestoreDC(printed.DC(), -1);
+  SendMessageW(control->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(printed.DC()), PRF_CLIENT);
+  EXPECT_EQ(SaveDC(printed.DC()), level) << "the saved state was given back";
+  RestoreDC(printed.DC(), -1);
+  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetClipRgn(printed.DC(), clip), 0) << "the border's clip stayed in the caller's context";
+  DeleteObject(clip);
+
+  for (int i = 0; i < 11000; ++i) {
+    InvalidateRect(control->Handle(), nullptr, FALSE);
+    UpdateWindow(control->Handle());
+  }
+  platform::Application.OnException = nullptr;
+  EXPECT_EQ(reports, 11001);
+  control->failing = false;
+  control->paints = 0;
+  InvalidateRect(control->Handle(), nullptr, FALSE);
+  UpdateWindow(control->Handle());
+  EXPECT_EQ(control->paints, 1);
+  EXPECT_EQ(Capture(*control)->Rgb(30, 20), DibColor(kContent));
 }
 
 TEST_F(ControlTest, OnlyContextsThatAreNotTheWindowsOwnAreErased) {

@@ -414,6 +414,33 @@ TEST_F(Sfxpack, ExtractNeverWritesThroughASymbolicLink) {
   EXPECT_EQ(ReadFile(Path("outside/hard.txt")), "old");
 }
 
+TEST_F(Sfxpack, ExtractRefusesAFileWhereAFolderMustBeBeforeWritingAnything) {
+  struct Case {
+    const char* what;
+    std::vector<TestEntry> entries;
+    const char* inTheWay;  // a file already in DIR, or nothing
+    const char* message;
+  } cases[] = {
+      {"an entry, then a folder of that name", {{u"first.txt", "1"}, {u"x", "file"}, {u"X\\y", "in it"}}, nullptr,
+       "the entry \"x\" is a file, not a folder"},
+      {"a folder, then an entry of that name", {{u"first.txt", "1"}, {u"q/y", "in it"}, {u"q.", "file"}}, nullptr,
+       "the entry \"q.\" is a file, not a folder"},
+      {"a file in DIR", {{u"first.txt", "1"}, {u"sub\\b.txt", "in it"}}, "sub", "a file of that name exists"},
+      {"a folder in DIR", {{u"first.txt", "1"}, {u"sub", "file"}}, "sub/inner/c.txt", "it is a directory"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> p = MakePayload(c.entries);
+    WriteFile(Path("pkg.exe"), stubImage_ + Bytes(p));
+    fs::create_directories(Path("out"));
+    if (c.inTheWay) WriteFile(Path("out") / c.inTheWay, "keep");
+    const Result r = Run({"extract", P("pkg.exe"), P("out")});
+    EXPECT_EQ(r.code, 1) << c.what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_FALSE(fs::exists(Path("out/first.txt"))) << c.what << ": nothing is written";
+    fs::remove_all(Path("out"));
+  }
+}
+
 TEST_F(Sfxpack, NewFilesAreCreatedNeverOpened) {
   WriteFile(Path("outside/secret.txt"), "keep");
   fs::create_symlink(Path("outside/secret.txt"), Path("link"));

@@ -4,6 +4,9 @@
 #include "PackageReader.h"
 #include "Text.h"
 
+#include <algorithm>
+#include <map>
+
 namespace sfxpack {
 namespace fs = std::filesystem;
 namespace {
@@ -31,6 +34,36 @@ void RefuseLinks(const fs::path& directory, const fs::path& target) {
   }
 }
 
+// An entry that is also a folder of another entry, or a path below `directory` that meets a file
+// where a folder must be (or a folder where the file goes), would stop the extraction half-way.
+void RefuseFileFolderClashes(const fs::path& directory, const std::vector<payload::Entry>& entries) {
+  // Names as Windows takes them: formed, without regard to case, "/" and "\\" alike.
+  auto key = [](std::u16string_view name) {
+    std::u16string k = NameKey(FormedName(name));
+    std::replace(k.begin(), k.end(), u'/', u'\\');
+    return k;
+  };
+  std::map<std::u16string, std::u16string> files;
+  for (const payload::Entry& entry : entries) files.emplace(key(entry.name), entry.name);
+  for (const payload::Entry& entry : entries) {
+    const std::u16string path = key(entry.name);
+    for (std::size_t at = path.find(u'\\'); at != std::u16string::npos; at = path.find(u'\\', at + 1))
+      if (const auto file = files.find(path.substr(0, at)); file != files.end())
+        throw Failure("refusing entry \"" + Utf16ToUtf8(entry.name) + "\": the entry \"" + Utf16ToUtf8(file->second) +
+                      "\" is a file, not a folder");
+    const fs::path target = TargetPath(directory, entry.name);
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(target, error)))
+      throw Failure("cannot write " + Quoted(target) + ": it is a directory");
+    for (fs::path folder = target.parent_path(); folder != directory && folder.has_relative_path();
+         folder = folder.parent_path()) {
+      const fs::file_status status = fs::symlink_status(folder, error);
+      if (fs::exists(status) && !fs::is_directory(status))
+        throw Failure("cannot create the folder " + Quoted(folder) + ": a file of that name exists");
+    }
+  }
+}
+
 }  // namespace
 
 void ExtractPackage(const fs::path& packagePath, const fs::path& directory, const Console& console) {
@@ -47,6 +80,7 @@ void ExtractPackage(const fs::path& packagePath, const fs::path& directory, cons
   for (const std::string& message : DuplicateNames(names)) console.Warn(message);
 
   for (const payload::Entry& entry : entries) RefuseLinks(directory, TargetPath(directory, entry.name));
+  RefuseFileFolderClashes(directory, entries);
 
   Progress progress(console.ProgressStream(), "Extracting " + Quoted(packagePath), total);
   for (const payload::Entry& entry : entries) {

@@ -246,10 +246,15 @@ TEST_F(Sfxpack, WarnsAboutNamesThatDifferOnlyInCase) {
   WriteFile(Path("other/\xC3\xA4.txt"), "2");
   WriteFile(Path("more/\xC3\x84.TXT"), "3");
   WriteFile(Path("more/a.TXT"), "4");
+  // Fullwidth a, alpha with tonos and final sigma, each beside its upper case (or plain) letter.
+  for (const char* name : {"\xEF\xBD\x81", "\xEF\xBC\xA1", "\xCE\xAC", "\xCE\x86", "\xCF\x82", "\xCF\x83"})
+    WriteFile(Path("more") / name, "5");
   const Result r = Create({P("in"), P("other"), P("more")});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("warning: duplicate entry names (Windows does not tell them apart by case): \"A.txt\", \"a.TXT\""), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\"\xC3\xA4.txt\", \"\xC3\x84.TXT\""), std::string::npos) << r.err;
+  for (const char* pair : {"\"\xEF\xBC\xA1\", \"\xEF\xBD\x81\"", "\"\xCE\x86\", \"\xCE\xAC\"", "\"\xCF\x82\", \"\xCF\x83\""})
+    EXPECT_NE(r.err.find(pair), std::string::npos) << pair << "\n" << r.err;
   const Result verified = Run({"verify", P("pkg.exe")});
   EXPECT_EQ(verified.code, 0);
   EXPECT_NE(verified.err.find("warning: duplicate entry names"), std::string::npos);
@@ -330,6 +335,12 @@ TEST_F(Sfxpack, UsageErrors) {
   EXPECT_EQ(createHelp.code, 0);
   EXPECT_EQ(createHelp.out.find("sfxpack list"), std::string::npos) << "only the command's own usage";
   EXPECT_NE(createHelp.out.find("--config FILE"), std::string::npos);
+
+  // An option's value and what follows "--" are taken as they are.
+  WriteFile(Path("in/a.txt"), "x");
+  const Result titled = Run({"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--title", "-h", P("in")});
+  EXPECT_EQ(titled.code, 0) << titled.err;
+  EXPECT_NE(Run({"list", "--", P("pkg.exe")}).out.find("Title=-h"), std::string::npos);
 }
 
 TEST_F(Sfxpack, BadPackagesAreRefusedByVerifyAndExtract) {

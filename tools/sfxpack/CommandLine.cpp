@@ -36,6 +36,12 @@ constexpr std::string_view kExitCodes =
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
+// The options of create that take the next argument as their value.
+bool TakesValue(std::string_view arg) {
+  return arg == "-o" || arg == "--output" || arg == "--stub" || arg == "--setup" || arg == "--title" ||
+         arg == "--config";
+}
+
 // Walks the arguments after the command name.
 class ArgumentReader {
  public:
@@ -104,9 +110,14 @@ CreateCommand ParseCreate(ArgumentReader& reader) {
 
 std::vector<std::string> Operands(ArgumentReader& reader, const std::string& command, std::size_t count) {
   std::vector<std::string> operands;
+  bool optionsEnded = false;
   while (!reader.AtEnd()) {
     const std::string& arg = reader.Take();
-    if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg + " for " + command);
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option " + arg + " for " + command);
     operands.push_back(arg);
   }
   if (operands.size() != count)
@@ -122,8 +133,10 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   if (IsHelp(command)) return HelpCommand{};
   if (command != "create" && command != "list" && command != "verify" && command != "extract")
     throw UsageError("unknown command " + command);
-  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i)
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
     if (IsHelp(args[i])) return HelpCommand{command};
+    if (command == "create" && TakesValue(args[i])) ++i;  // a value, even "-h", is no request for help
+  }
 
   ArgumentReader reader(args);
   if (command == "create") return ParseCreate(reader);

@@ -67,9 +67,22 @@ char16_t FoldCase(char16_t c) {
   // the run 0x139..0x148 and 0x179..0x17E, where the upper case letter comes first at an odd one.
   if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~1u;
   if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1u) ? c : c - 1;
-  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 32;
+  // Greek: the final sigma is a sigma; the letters with tonos and dialytika have their own
+  // upper case letters below the alphabet.
+  if (c == 0x3C2) return 0x3A3;
+  if (c >= 0x3B1 && c <= 0x3CB) return c - 32;
+  if (c == 0x3AC) return 0x386;
+  if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
+  if (c == 0x3CC) return 0x38C;
+  if (c == 0x3CD || c == 0x3CE) return c - 0x3F;
   if (c >= 0x430 && c <= 0x44F) return c - 32;
   if (c >= 0x450 && c <= 0x45F) return c - 80;
+  // Cyrillic Supplement pairs at even and odd code points, upper case first, except in the run
+  // 0x4C1..0x4CE, where it comes first at an odd one.
+  if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F)) return c & ~1u;
+  if (c >= 0x4C1 && c <= 0x4CE) return (c & 1u) ? c : c - 1;
+  // Fullwidth Latin letters.
+  if (c >= 0xFF41 && c <= 0xFF5A) return c - 32;
   return c;
 }
 

@@ -22,7 +22,8 @@ std::string Windows1252ToUtf8(std::string_view ansi);
 std::string EscapeControls(std::string_view utf8);
 
 // A key under which names equal without regard to case, as Windows file systems see them, are
-// equal: letters of the Latin, Greek and Cyrillic blocks are folded to upper case.
+// equal: letters of the Latin, Greek and Cyrillic blocks and the fullwidth Latin letters are
+// folded to upper case.
 std::u16string NameKey(std::u16string_view name);
 
 }  // namespace sfxpack

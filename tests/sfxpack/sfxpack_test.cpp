@@ -231,6 +231,14 @@ TEST_F(Sfxpack, RefusesEntriesOf2GiB) {
   EXPECT_FALSE(fs::exists(Path("pkg.exe")));
 }
 
+TEST_F(Sfxpack, APackageNameOfAnyLengthTheFileSystemAllows) {
+  WriteFile(Path("in/a.txt"), "x");
+  const std::string name = std::string(240, 'p') + ".exe";
+  const Result r = Run({"create", "-o", P(name), "--stub", P("stub.exe"), P("in")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{name});
+}
+
 TEST_F(Sfxpack, AFailedRunKeepsTheOldPackage) {
   WriteFile(Path("pkg.exe"), "the old package");
   EXPECT_EQ(Create({P("none.txt")}).code, 1);

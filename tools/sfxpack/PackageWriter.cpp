@@ -51,10 +51,13 @@ std::optional<std::string> ConfigFor(const CreateCommand& command) {
   }
 }
 
+// Beside the package, named after it, unless its name is so long that the additions would pass
+// the longest name a file system allows (255).
 fs::path TemporaryPathFor(const fs::path& package) {
   std::random_device random;
   std::ostringstream name;
-  name << '.' << PathToUtf8(package.filename()) << ".sfxpack-" << std::hex << random() << random();
+  const std::string base = PathToUtf8(package.filename());
+  name << '.' << (base.size() <= 200 ? base : std::string()) << ".sfxpack-" << std::hex << random() << random();
   return package.parent_path() / PathFromUtf8(name.str());
 }
 

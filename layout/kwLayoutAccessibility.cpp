@@ -98,7 +98,9 @@ String TkwLayoutControlAccessible::Name(int child) {
 long TkwLayoutControlAccessible::State(int child) {
   if (child == CHILDID_SELF) return TAccessibleObject::State(child);
   const bool enabled = Control().Enabled() && Children()[child - 1].ViewInfo->Item()->Enabled();
-  return STATE_SYSTEM_READONLY | (enabled ? 0 : STATE_SYSTEM_UNAVAILABLE);
+  // What the control draws is hidden with it, as the hosted windows are.
+  const bool visible = IsWindowVisible(Control().Handle()) != FALSE;
+  return STATE_SYSTEM_READONLY | (enabled ? 0 : STATE_SYSTEM_UNAVAILABLE) | (visible ? 0 : STATE_SYSTEM_INVISIBLE);
 }
 
 TRect TkwLayoutControlAccessible::Bounds(int child) {

@@ -55,9 +55,10 @@ TAccessibleObject::TAccessibleObject(TWinControl& control) : control_(&control),
 
 template <class Body>
 HRESULT TAccessibleObject::Answer(Body&& body) noexcept {
+  // The thread first: only the control's own thread may look at the control at all.
+  if (GetCurrentThreadId() != threadId_) return RPC_E_WRONG_THREAD;
   if (control_ == nullptr || (control_->ComponentState() & csDestroying) || !control_->HandleAllocated())
     return CO_E_OBJNOTCONNECTED;
-  if (GetCurrentThreadId() != threadId_) return RPC_E_WRONG_THREAD;
   try {
     return body();
   } catch (const std::bad_alloc&) {

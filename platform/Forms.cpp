@@ -269,6 +269,7 @@ void TApplication::Initialize() {
 }
 
 void TApplication::Run() {
+  terminated_ = false;  // a loop run before this one ended with the flag set
   if (TForm* main = MainForm()) main->Show();
   MSG msg;
   while (!terminated_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -209,6 +209,10 @@ TEST_F(Accessibility, AReaderFindsExactlyTheWindowsItemsInReadingOrder) {
   VariantClear(&hit);
   ASSERT_TRUE(hitButton);
   EXPECT_EQ(Read(hitButton.get(), CHILDID_SELF).name, L"Cancel");
+
+  // Hidden, as while the setup program runs: every object says so, the drawn ones too.
+  form->Hide();
+  for (long id = 1; id <= 6; ++id) EXPECT_TRUE(Read(layout.get(), id).state & STATE_SYSTEM_INVISIBLE) << id;
 }
 
 TEST_F(Accessibility, TheBarsValueIsTheTextItPaints) {

@@ -89,6 +89,22 @@ TEST_F(ApplicationObject, AThrowFromAPostedMessageLeavesTheLoopRunning) {
   Application.DestroyForms();
 }
 
+// A loop run after an ended one runs until it is ended itself.
+TEST_F(ApplicationObject, ASecondLoopRunsUntilItIsEndedItself) {
+  ThrowingForm& form = *Application.CreateForm<ThrowingForm>();
+  PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  Application.Run();
+  int handled = 0;
+  form.thrower = [&] {
+    ++handled;
+    PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  };
+  PostMessageW(form.Handle(), kThrowMessage, 0, 0);
+  Application.Run();
+  EXPECT_EQ(handled, 1);
+  Application.DestroyForms();
+}
+
 // Presses OK on the application's error box once it has stood for a moment.
 struct BoxWatcher {
   String caption;

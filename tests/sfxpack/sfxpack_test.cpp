@@ -14,6 +14,10 @@
 #include <random>
 #include <sstream>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using namespace testing_support;
 
@@ -237,6 +241,31 @@ TEST_F(Sfxpack, APackageNameOfAnyLengthTheFileSystemAllows) {
   const Result r = Run({"create", "-o", P(name), "--stub", P("stub.exe"), P("in")});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Leftovers(), std::vector<std::string>{name});
+}
+
+TEST_F(Sfxpack, AnInterruptedCreateLeavesNoTemporaryFile) {
+  WriteFile(Path("in/big.bin"), "");
+  fs::resize_file(Path("in/big.bin"), 1ull << 30);  // sparse: read at once, written for a while
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ostringstream out, err;
+    sfxpack::Run({"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in")}, {out, err, false});
+    _exit(0);
+  }
+  // Ctrl-C once the temporary file exists.
+  bool written = false;
+  for (int i = 0; i < 5000 && !written; ++i) {
+    for (const auto& entry : fs::directory_iterator(dir_))
+      written = written || entry.path().filename().string().starts_with(".pkg.exe.sfxpack-");
+    if (!written) usleep(1000);
+  }
+  kill(child, SIGINT);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(written);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "it ends as interrupted";
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 TEST_F(Sfxpack, AFailedRunKeepsTheOldPackage) {

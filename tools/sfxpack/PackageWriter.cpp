@@ -10,8 +10,14 @@
 #include "sfx/PayloadFormat.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <random>
 #include <sstream>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace sfxpack {
 namespace fs = std::filesystem;
@@ -62,10 +68,38 @@ fs::path TemporaryPathFor(const fs::path& package) {
 }
 
 // Removes the temporary file unless the package was put in place.
+#ifndef _WIN32
+// A run ended by a signal (Ctrl-C, a closed terminal, kill) removes its temporary file too: the
+// handler may only call what is safe in a signal, so the path waits in a buffer of its own.
+char gInterruptedRemoves[4096];
+volatile std::sig_atomic_t gInterruptArmed = 0;
+
+extern "C" void RemoveOnSignal(int signal) {
+  if (gInterruptArmed) unlink(gInterruptedRemoves);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void ArmInterruptRemoval(const fs::path& path) {
+  const std::string& native = path.native();
+  if (native.size() >= sizeof gInterruptedRemoves) return;
+  std::memcpy(gInterruptedRemoves, native.c_str(), native.size() + 1);
+  gInterruptArmed = 1;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, &RemoveOnSignal);
+}
+
+void DisarmInterruptRemoval() { gInterruptArmed = 0; }
+#else
+// On Windows the file, open without shared deleting, cannot be removed from a console handler.
+void ArmInterruptRemoval(const fs::path&) {}
+void DisarmInterruptRemoval() {}
+#endif
+
 class TemporaryFile {
  public:
-  explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
+  explicit TemporaryFile(fs::path path) : path_(std::move(path)) { ArmInterruptRemoval(path_); }
   ~TemporaryFile() {
+    DisarmInterruptRemoval();
     if (!path_.empty()) {
       std::error_code ignored;
       fs::remove(path_, ignored);
@@ -75,7 +109,10 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   const fs::path& Path() const { return path_; }
-  void Keep() { path_.clear(); }
+  void Keep() {
+    DisarmInterruptRemoval();
+    path_.clear();
+  }
 
  private:
   fs::path path_;

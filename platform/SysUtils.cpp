@@ -92,12 +92,18 @@ String AnsiToString(std::string_view ansi) {
 std::string StringToAnsi(std::wstring_view text) {
   if (text.empty()) return {};
   // A character the code page lacks becomes its default character, never a look-alike: "\u0141"
-  // (L with stroke) would otherwise read "L", and a path in a log would name another file.
-  constexpr DWORD kFlags = WC_NO_BEST_FIT_CHARS;
-  const int n =
-      WideCharToMultiByte(CP_ACP, kFlags, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  // (L with stroke) would otherwise read "L", and a path in a log would name another file. A few
+  // code pages refuse the flag (UTF-8 as the system's ANSI code page, the stateful ones): they
+  // are converted without it, UTF-8 having no character to miss.
+  DWORD flags = WC_NO_BEST_FIT_CHARS;
+  const int length = static_cast<int>(text.size());
+  int n = WideCharToMultiByte(CP_ACP, flags, text.data(), length, nullptr, 0, nullptr, nullptr);
+  if (n == 0 && GetLastError() == ERROR_INVALID_FLAGS) {
+    flags = 0;
+    n = WideCharToMultiByte(CP_ACP, flags, text.data(), length, nullptr, 0, nullptr, nullptr);
+  }
   std::string ansi(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, kFlags, text.data(), static_cast<int>(text.size()), ansi.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, flags, text.data(), length, ansi.data(), n, nullptr, nullptr);
   return ansi;
 }
 

@@ -14,8 +14,6 @@ want compare imagemagick
 # The signing test signs packages as a vendor would, with a throw-away key.
 want osslsigncode osslsigncode
 want openssl openssl
-# The test run waits with pgrep for Wine's desktop process before the first test starts.
-want pgrep procps
 [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
 # Wine's own fonts: text in the tests' windows and pixel tests is drawn with them.
 [ -d /usr/share/wine/fonts ] || need+=(fonts-wine)

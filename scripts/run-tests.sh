@@ -15,9 +15,13 @@ wine_prefix_ready
 xvfb_start
 trap 'wineserver_stop; xvfb_stop' EXIT
 wineserver_start
-# One process serves the desktop from now to the end (tests/support/desktop_keeper.cpp says why).
-$WINE build/win64/tests/desktop_keeper.exe </dev/null >/dev/null 2>&1 &
-for _ in $(seq 100); do pgrep -f 'explorer.exe /desktop' >/dev/null && break; sleep 0.1; done
+# One process serves the desktop from now to the end (tests/support/desktop_keeper.cpp says why);
+# no test starts before it is there.
+ready=build/desktop-ready
+rm -f "$ready"
+$WINE build/win64/tests/desktop_keeper.exe "Z:$(realpath -m "$ready" | tr / '\\')" </dev/null >/dev/null 2>&1 &
+for _ in $(seq 300); do [ -e "$ready" ] && break; sleep 0.1; done
+[ -e "$ready" ] || echo "NOTE: Wine's desktop did not come up within 30 s; tests that start it may wait for it"
 
 # One CTest tree over both builds.
 printf 'subdirs("linux" "win64")\n' > build/CTestTestfile.cmake

@@ -185,8 +185,8 @@ std::string CheckEntryName(std::u16string_view name) {
     const std::u16string_view part = name.substr(begin, end - begin);
     if (part.empty()) return "the name has an empty component";
     if (part == u"." || part == u"..") return "the name has a \".\" or \"..\" component";
-    if (part.find_first_not_of(u". ") == std::u16string_view::npos)
-      return "the name has a component of only dots and spaces, which Windows drops";
+    if (end == name.size() && part.find_first_not_of(u". ") == std::u16string_view::npos)
+      return "the name ends in a part of only dots and spaces, which Windows drops";
     if (IsDeviceName(part)) return "the name is a Windows device name";
     begin = end + 1;
   }

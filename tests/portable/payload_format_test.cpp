@@ -149,6 +149,10 @@ TEST(Names, EntryNamesMustStayBelowTheFolder) {
       {u"CONSOLE.txt", true},    {u"com10", true},
       // Windows takes the superscript digits of ISO 8859-1 for digits in these device names.
       {u"COM\u00B9", false},     {u"lpt\u00B3.txt", false},  {u"COM\u00B4", true},
+      // A last part of only dots and spaces names the folder itself; before it, such a part is a
+      // folder's name.
+      {u" ", false},             {u"a\\...", false},         {u". .", false},        {u"...\\a", true},
+      {u" \\a", true},
   };
   for (const auto& [name, ok] : cases)
     EXPECT_EQ(payload::CheckEntryName(name).empty(), ok) << std::string(name.begin(), name.end());

@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 
+#include <csignal>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -268,6 +269,20 @@ TEST_F(Sfxpack, AnInterruptedCreateLeavesNoTemporaryFile) {
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
+// A signal ignored by whoever started the run (nohup, a background job) stays ignored, and the
+// others get their handling back once the package is written.
+TEST_F(Sfxpack, TheCleanupLeavesSignalsAsTheRunFoundThem) {
+  WriteFile(Path("in/a.txt"), "x");
+  std::signal(SIGHUP, SIG_IGN);
+  ASSERT_EQ(Create({P("in")}).code, 0);
+  struct sigaction after {};
+  sigaction(SIGHUP, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_DFL);
+  std::signal(SIGHUP, SIG_DFL);
+}
+
 TEST_F(Sfxpack, AFailedRunKeepsTheOldPackage) {
   WriteFile(Path("pkg.exe"), "the old package");
   EXPECT_EQ(Create({P("none.txt")}).code, 1);
@@ -320,6 +335,8 @@ TEST_F(Sfxpack, ASetupOutsideThePackage) {
       {"x\\..\\a.exe", false, 0},
       {"a.exe. ", false, 0},
       {"..\\a.exe", true, 1},  // beside the folder, not in it
+      {"...\\a.exe", true, 1},  // "..." is a folder's name, as is every part but the last
+      {"a.exe\\", true, 1},     // a folder
       {"C:\\Tools\\setup.exe", false, 0},  // an absolute path is taken as it stands
       {"\\\\server\\share\\setup.exe", false, 0},
       {"b.exe", true, 1},  // created with a warning: the stub will report it; verify calls it an error
@@ -423,6 +440,7 @@ TEST_F(Sfxpack, BadPackagesAreRefusedByVerifyAndExtract) {
   const Result listed = Run({"list", P("big.exe")});
   EXPECT_EQ(listed.code, 0);
   EXPECT_NE(listed.out.find("a.exe"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("Configuration:\n  (not shown: larger than 1 MiB)"), std::string::npos) << listed.out;
   EXPECT_NE(listed.err.find("warning: config.txt is larger than 1 MiB"), std::string::npos) << listed.err;
 }
 
@@ -469,10 +487,10 @@ TEST_F(Sfxpack, ExtractRefusesAFileWhereAFolderMustBeBeforeWritingAnything) {
     const char* inTheWay;  // a file already in DIR, or nothing
     const char* message;
   } cases[] = {
-      {"an entry, then a folder of that name", {{u"first.txt", "1"}, {u"x", "file"}, {u"X\\y", "in it"}}, nullptr,
+      {"an entry, then a folder of that name", {{u"first.txt", "1"}, {u"x", "file"}, {u"x\\y", "in it"}}, nullptr,
        "the entry \"x\" is a file, not a folder"},
-      {"a folder, then an entry of that name", {{u"first.txt", "1"}, {u"q/y", "in it"}, {u"q.", "file"}}, nullptr,
-       "the entry \"q.\" is a file, not a folder"},
+      {"a folder, then an entry of that name", {{u"first.txt", "1"}, {u"q/y", "in it"}, {u"q", "file"}}, nullptr,
+       "the entry \"q\" is a file, not a folder"},
       {"a file in DIR", {{u"first.txt", "1"}, {u"sub\\b.txt", "in it"}}, "sub", "a file of that name exists"},
       {"a folder in DIR", {{u"first.txt", "1"}, {u"sub", "file"}}, "sub/inner/c.txt", "it is a directory"},
   };
@@ -487,6 +505,10 @@ TEST_F(Sfxpack, ExtractRefusesAFileWhereAFolderMustBeBeforeWritingAnything) {
     EXPECT_FALSE(fs::exists(Path("out/first.txt"))) << c.what << ": nothing is written";
     fs::remove_all(Path("out"));
   }
+  // Here names that differ in case are different files, as they are on this system.
+  WriteFile(Path("pkg.exe"), stubImage_ + Bytes(MakePayload({{u"x", "file"}, {u"X\\y", "in it"}})));
+  EXPECT_EQ(Run({"extract", P("pkg.exe"), P("out")}).code, 0);
+  EXPECT_EQ(ReadFile(Path("out/X/y")), "in it");
 }
 
 TEST_F(Sfxpack, NewFilesAreCreatedNeverOpened) {

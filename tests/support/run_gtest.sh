@@ -3,8 +3,9 @@
 # the settings the environment gives.
 # Once in a while, on a busy machine, Wine ends a process before the program's own code has run:
 # a failure within a few hundredths of a second, and not a byte written. A GoogleTest program
-# always writes before its first test starts, so such a run has tested nothing: it is made once
-# more, and the output says so. A run that wrote anything stands as it is.
+# always writes before its first test starts, so a run that fails without writing a byte has
+# tested nothing: it is made once more, and the output says so (a program that crashes before
+# its first line crashes again, and fails). A run that wrote anything stands as it is.
 set -u
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT

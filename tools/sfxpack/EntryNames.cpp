@@ -23,9 +23,12 @@ std::u16string FormedName(std::u16string_view name) {
   for (;;) {
     const std::size_t end = std::min(name.find_first_of(u"\\/", begin), name.size());
     std::u16string_view part = name.substr(begin, end - begin);
-    while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.remove_suffix(1);
+    if (end == name.size()) {
+      while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.remove_suffix(1);
+      return formed += part;
+    }
+    if (part.size() >= 2 && part.back() == u'.' && part[part.size() - 2] != u'.') part.remove_suffix(1);
     formed += part;
-    if (end == name.size()) return formed;
     formed += name[end];
     begin = end + 1;
   }
@@ -54,26 +57,27 @@ std::vector<std::string> DuplicateNames(const std::vector<std::u16string>& names
 namespace {
 
 // The stub starts the folder's path joined with Setup, which Windows forms as it forms every
-// path: "." parts go, ".." takes the part before it away, and trailing dots and spaces are cut.
-// Nothing when the result is not inside the folder.
+// path: runs of separators and "." parts go, ".." takes the part before it away, and the parts
+// lose their trailing dots and spaces as FormedName says. Nothing when the result is not a file
+// inside the folder.
 std::optional<std::u16string> FormedSetupName(std::u16string_view setup) {
+  if (setup.empty() || setup.back() == u'\\' || setup.back() == u'/') return std::nullopt;  // a folder
   std::vector<std::u16string> parts;
-  std::u16string part;
-  for (std::size_t i = 0; i <= setup.size(); ++i) {
-    if (i < setup.size() && setup[i] != u'\\' && setup[i] != u'/') {
-      part += setup[i];
-      continue;
-    }
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = std::min(setup.find_first_of(u"\\/", begin), setup.size());
+    const std::u16string_view part = setup.substr(begin, end - begin);
     if (part == u"..") {
       if (parts.empty()) return std::nullopt;
       parts.pop_back();
-    } else if (part != u".") {
-      part = FormedName(part);
-      if (!part.empty()) parts.push_back(part);
+    } else if (!part.empty() && part != u".") {
+      parts.push_back(FormedName(end == setup.size() ? part : std::u16string(part) + u"\\"));
+      if (end != setup.size()) parts.back().pop_back();
     }
-    part.clear();
+    if (end == setup.size()) break;
+    begin = end + 1;
   }
-  if (parts.empty()) return std::nullopt;
+  if (parts.empty() || parts.back().empty()) return std::nullopt;
   std::u16string name;
   for (const std::u16string& p : parts) name += (name.empty() ? u"" : u"\\") + p;
   return name;

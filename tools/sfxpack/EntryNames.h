@@ -1,5 +1,5 @@
 // Checks across the entry names of a package, made as Windows sees names: without regard to
-// case, with "/" and "\" alike, without the trailing dots and spaces it cuts.
+// case, with "/" and "\" alike, without the trailing dots and spaces it cuts from names.
 #pragma once
 
 #include <optional>
@@ -8,8 +8,8 @@
 
 namespace sfxpack {
 
-// `name` as Windows forms it: the trailing dots and spaces of every part cut ("a.txt." is
-// "a.txt").
+// `name` as Windows forms a path: a part that ends in a single dot loses it ("a.\b" is "a\b"),
+// and the last part loses all its trailing dots and spaces ("a.txt. " is "a.txt").
 std::u16string FormedName(std::u16string_view name);
 
 // One message for every group of names that Windows takes for one file: equal without regard to

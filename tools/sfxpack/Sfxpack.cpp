@@ -22,6 +22,7 @@ void List(const ListCommand& command, const Console& console) {
     }
   } catch (const Failure& e) {
     console.Warn(e.what());  // the entries are still listed
+    lines.emplace(std::vector<std::string>{"(not shown: larger than 1 MiB)"});
   }
   console.out << FormatListing(package.DataStart(), package.Entries(), lines);
 }

@@ -81,6 +81,7 @@ char16_t FoldCase(char16_t c) {
   // 0x4C1..0x4CE, where it comes first at an odd one.
   if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F)) return c & ~1u;
   if (c >= 0x4C1 && c <= 0x4CE) return (c & 1u) ? c : c - 1;
+  if (c == 0x4CF) return 0x4C0;  // the palochka's small letter comes last
   // Fullwidth Latin letters.
   if (c >= 0xFF41 && c <= 0xFF5A) return c - 32;
   return c;

@@ -9,10 +9,15 @@
 namespace sfxpack {
 namespace {
 
-std::u16string PathKey(std::u16string_view name) {
-  std::u16string key = NameKey(FormedName(name));
-  std::replace(key.begin(), key.end(), u'/', u'\\');
-  return key;
+// One part of a path as Windows forms it: the last loses all its trailing dots and spaces, any
+// other a single trailing dot.
+std::u16string_view FormedPart(std::u16string_view part, bool last) {
+  if (last) {
+    while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.remove_suffix(1);
+  } else if (part.size() >= 2 && part.back() == u'.' && part[part.size() - 2] != u'.') {
+    part.remove_suffix(1);
+  }
+  return part;
 }
 
 }  // namespace
@@ -22,16 +27,17 @@ std::u16string FormedName(std::u16string_view name) {
   std::size_t begin = 0;
   for (;;) {
     const std::size_t end = std::min(name.find_first_of(u"\\/", begin), name.size());
-    std::u16string_view part = name.substr(begin, end - begin);
-    if (end == name.size()) {
-      while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.remove_suffix(1);
-      return formed += part;
-    }
-    if (part.size() >= 2 && part.back() == u'.' && part[part.size() - 2] != u'.') part.remove_suffix(1);
-    formed += part;
+    formed += FormedPart(name.substr(begin, end - begin), end == name.size());
+    if (end == name.size()) return formed;
     formed += name[end];
     begin = end + 1;
   }
+}
+
+std::u16string PathKey(std::u16string_view name) {
+  std::u16string key = NameKey(FormedName(name));
+  std::replace(key.begin(), key.end(), u'/', u'\\');
+  return key;
 }
 
 std::vector<std::string> DuplicateNames(const std::vector<std::u16string>& names) {
@@ -57,9 +63,8 @@ std::vector<std::string> DuplicateNames(const std::vector<std::u16string>& names
 namespace {
 
 // The stub starts the folder's path joined with Setup, which Windows forms as it forms every
-// path: runs of separators and "." parts go, ".." takes the part before it away, and the parts
-// lose their trailing dots and spaces as FormedName says. Nothing when the result is not a file
-// inside the folder.
+// path: runs of separators and "." parts go, ".." takes the part before it away, and each part
+// is formed as FormedPart says. Nothing when the result is not a file inside the folder.
 std::optional<std::u16string> FormedSetupName(std::u16string_view setup) {
   if (setup.empty() || setup.back() == u'\\' || setup.back() == u'/') return std::nullopt;  // a folder
   std::vector<std::u16string> parts;
@@ -71,8 +76,7 @@ std::optional<std::u16string> FormedSetupName(std::u16string_view setup) {
       if (parts.empty()) return std::nullopt;
       parts.pop_back();
     } else if (!part.empty() && part != u".") {
-      parts.push_back(FormedName(end == setup.size() ? part : std::u16string(part) + u"\\"));
-      if (end != setup.size()) parts.back().pop_back();
+      parts.emplace_back(FormedPart(part, end == setup.size()));
     }
     if (end == setup.size()) break;
     begin = end + 1;

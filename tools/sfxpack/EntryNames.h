@@ -12,6 +12,10 @@ namespace sfxpack {
 // and the last part loses all its trailing dots and spaces ("a.txt. " is "a.txt").
 std::u16string FormedName(std::u16string_view name);
 
+// The key under which Windows takes two names for one file: formed, without regard to case, "/"
+// and "\\" alike.
+std::u16string PathKey(std::u16string_view name);
+
 // One message for every group of names that Windows takes for one file: equal without regard to
 // case once formed.
 std::vector<std::string> DuplicateNames(const std::vector<std::u16string>& names);

@@ -37,15 +37,16 @@ void RefuseLinks(const fs::path& directory, const fs::path& target) {
 // An entry that is also a folder of another entry, or a path below `directory` that meets a file
 // where a folder must be (or a folder where the file goes), would stop the extraction half-way.
 void RefuseFileFolderClashes(const fs::path& directory, const std::vector<payload::Entry>& entries) {
-  // Names as this system takes them ("/" and "\\" alike); Windows also forms them and ignores case.
+  // Names as this system takes them: "/" and "\\" alike, and on Windows as it forms them and
+  // without regard to case.
   auto key = [](std::u16string_view name) {
 #ifdef _WIN32
-    std::u16string k = NameKey(FormedName(name));
+    return PathKey(name);
 #else
     std::u16string k(name);
-#endif
     std::replace(k.begin(), k.end(), u'/', u'\\');
     return k;
+#endif
   };
   std::map<std::u16string, std::u16string> files;
   for (const payload::Entry& entry : entries) files.emplace(key(entry.name), entry.name);

@@ -73,10 +73,17 @@ std::int64_t THandleStream::Seek(std::int64_t offset, SeekOrigin origin) {
 
 namespace {
 
+bool IsCreate(unsigned mode) { return (mode & fmCreate) == fmCreate; }
+
 HANDLE OpenFileHandle(const String& fileName, unsigned mode) {
-  if (mode == fmCreate)
-    return CreateFileW(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  if (IsCreate(mode)) {
+    // Not shared unless a sharing mode says otherwise.
+    const DWORD share = (mode & 0xF0) == fmShareDenyWrite ? FILE_SHARE_READ
+                        : (mode & 0xF0) == fmShareDenyNone ? FILE_SHARE_READ | FILE_SHARE_WRITE
+                                                           : 0;
+    return CreateFileW(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   static constexpr DWORD kAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
   DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;  // no sharing mode given: others may read and write
   switch (mode & 0xF0) {
@@ -92,7 +99,7 @@ HANDLE CheckedOpen(const String& fileName, unsigned mode) {
   const HANDLE handle = OpenFileHandle(fileName, mode);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (mode == fmCreate) RaiseFCreateError(fileName, error);
+    if (IsCreate(mode)) RaiseFCreateError(fileName, error);
     RaiseFOpenError(fileName, error);
   }
   return handle;
@@ -111,6 +118,8 @@ std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
 }
 
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
+  // Past what the address space holds nothing is written: the end would wrap around.
+  if (count > bytes_.max_size() - position_) return 0;
   if (bytes_.size() < position_ + count) bytes_.resize(position_ + count);
   std::copy_n(static_cast<const std::uint8_t*>(buffer), count, bytes_.data() + position_);
   position_ += count;
@@ -122,7 +131,8 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
                             : origin == SeekOrigin::soCurrent ? static_cast<std::int64_t>(position_)
                                                               : static_cast<std::int64_t>(bytes_.size());
   const std::int64_t target = base + offset;
-  if (target < 0) return -1;
+  // A 32-bit build cannot stand past 4 GiB: it would stand somewhere else.
+  if (target < 0 || static_cast<std::uint64_t>(target) > bytes_.max_size()) return -1;
   position_ = static_cast<std::size_t>(target);
   return target;
 }

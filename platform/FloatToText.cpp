@@ -48,7 +48,8 @@ class BigDecimal {
     std::uint32_t step = 1;
     int stepCount = 0;
     while (stepCount < count && step <= 0xFFFFFFFFu / base) step *= base, ++stepCount;
-    for (; count >= stepCount; count -= stepCount) Multiply(step);
+    // A power of 0 takes no step at all, and a step of none would never count down.
+    for (; stepCount > 0 && count >= stepCount; count -= stepCount) Multiply(step);
     for (; count > 0; --count) Multiply(base);
   }
 

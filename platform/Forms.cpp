@@ -304,8 +304,9 @@ void TApplication::HandleException(const Exception& error) {
   String text = error.Message();
   if (!text.empty() && text.back() > L'.') text += L'.';
   TForm* main = MainForm();
-  MessageBoxW(main && main->Visible() ? main->Handle() : nullptr, text.c_str(), title_.c_str(),
-              MB_OK | MB_ICONERROR);
+  // A failure before Initialize still has the program's name over it.
+  const String title = title_.empty() ? DefaultTitle() : title_;
+  MessageBoxW(main && main->Visible() ? main->Handle() : nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
 }
 
 void TApplication::HandleCurrentException() noexcept {

@@ -7,7 +7,7 @@ void TModuleList::Initialize() {
     if (modules_[initialized_].initialize) modules_[initialized_].initialize();
 }
 
-TModuleList::~TModuleList() {
+void TModuleList::Finalize() noexcept {
   while (initialized_ > 0) {
     const TModule& module = modules_[--initialized_];
     if (module.finalize) module.finalize();

@@ -13,19 +13,25 @@ struct TModule {
 };
 
 // Initialises the modules in order on construction and finalises the initialised ones in reverse
-// order on destruction.
+// order on destruction, or at once when a module's initialisation fails (the error then goes on).
 class TModuleList {
  public:
   template <std::size_t N>
   explicit TModuleList(const TModule (&modules)[N]) : modules_(modules), count_(N) {
-    Initialize();
+    try {
+      Initialize();
+    } catch (...) {
+      Finalize();
+      throw;
+    }
   }
-  ~TModuleList();
+  ~TModuleList() { Finalize(); }
   TModuleList(const TModuleList&) = delete;
   TModuleList& operator=(const TModuleList&) = delete;
 
  private:
   void Initialize();
+  void Finalize() noexcept;
 
   const TModule* modules_;
   std::size_t count_;

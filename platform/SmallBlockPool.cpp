@@ -57,9 +57,11 @@ void* AllocateSmallBlock(std::size_t size) {
     return block;
   }
   if (gPool.ChunkRestSize < bytes) {
+    // The new chunk first: when it cannot be had, the old rest stays the rest, not also a free block.
+    auto* const chunk = static_cast<std::byte*>(::operator new(kChunkSize));
     // The rest of the old chunk serves its own size class later.
     if (gPool.ChunkRestSize >= kGranule) Push(gPool.ChunkRestSize / kGranule - 1, gPool.ChunkRest);
-    gPool.ChunkRest = static_cast<std::byte*>(::operator new(kChunkSize));
+    gPool.ChunkRest = chunk;
     gPool.ChunkRestSize = kChunkSize;
   }
   void* block = gPool.ChunkRest;

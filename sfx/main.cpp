@@ -39,19 +39,26 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // this apartment their calls arrive through the message loop, on the thread that owns the
     // controls.
     const platform::TComApartment com;
-    platform::TModuleList modules(kModules);
-    platform::Application.Initialize();
     try {
-      sfx::SfxInfo = new sfx::TSfxInfo(platform::ModuleFileName());
-      platform::Application.CreateForm<sfx::TfmSfxForm>();
-      platform::Application.Run();
+      platform::TModuleList modules(kModules);
+      platform::Application.Initialize();
+      try {
+        sfx::SfxInfo = new sfx::TSfxInfo(platform::ModuleFileName());
+        platform::Application.CreateForm<sfx::TfmSfxForm>();
+        platform::Application.Run();
+      } catch (...) {
+        // A package that cannot be read (damaged, or crafted to claim more memory than there is)
+        // is reported as the application reports any error, and nothing runs.
+        platform::Application.HandleCurrentException();
+        platform::SetExitCode(sfx::kExitError);
+      }
+      platform::Application.DestroyForms();
     } catch (...) {
-      // A package that cannot be read (damaged, or crafted to claim more memory than there is)
-      // is reported as the application reports any error, and nothing runs.
+      // The library could not start (out of memory): reported the same way, once its modules
+      // that did start are finalised again.
       platform::Application.HandleCurrentException();
       platform::SetExitCode(sfx::kExitError);
     }
-    platform::Application.DestroyForms();
   }
   return platform::ExitCode();
 }

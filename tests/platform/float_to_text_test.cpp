@@ -23,6 +23,8 @@ TEST(FloatToStr, FifteenSignificantDigitsInGeneralFormat) {
       {1.5e20, L"1.5E20"},
       {999999999999999, L"999999999999999"},  // 15 digits before the separator: fixed
       {1e15, L"1E15"},
+      {4503599627370496.0, L"4.5035996273705E15"},  // 2^52 to 2^53: the mantissa is the whole number
+      {5e15, L"5E15"},
       {123456789012345678.0, L"1.23456789012346E17"},
       // Rounding at the 15th digit: 0.30000000000000004, 0.66666666666666663, 999999999999999.875.
       {0.1 + 0.2, L"0.3"},

@@ -5,12 +5,39 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 using namespace platform;
 
 namespace {
+
+// While set, the heap refuses the pool a new chunk.
+bool gRefuseChunks = false;
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+}  // namespace
+
+// The program's heap, with a seam for running out of memory at the pool's next chunk.
+void* operator new(std::size_t size) {
+  if (gRefuseChunks && size == kChunkBytes) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+namespace {
+
+// Allocates blocks of one size until the pool needs a chunk it cannot get.
+void TakeUntilTheChunkIsRefused(std::size_t size, std::vector<std::pair<void*, std::size_t>>& taken) {
+  gRefuseChunks = true;
+  try {
+    for (;;) taken.emplace_back(AllocateSmallBlock(size), size);
+  } catch (const std::bad_alloc&) {
+  }
+  gRefuseChunks = false;
+}
 
 TEST(SmallBlockPool, AFreedBlockServesTheNextRequestOfItsSize) {
   for (std::size_t size : {std::size_t{1}, std::size_t{16}, std::size_t{17}, std::size_t{200}, kLargestPooledBlock}) {
@@ -43,6 +70,26 @@ TEST(SmallBlockPool, LiveBlocksAreAlignedAndApart) {
     for (std::size_t b = 0; b < block.size; ++b) ASSERT_EQ(block.memory[b], i & 0xFF) << "block " << i << " byte " << b;
   }
   for (const Block& block : blocks) FreeSmallBlock(block.memory, block.size);
+}
+
+// A request that fails for want of a new chunk leaves the pool as it was: the rest of the old
+// chunk is not also handed out a second time.
+TEST(SmallBlockPool, ARefusedChunkLeavesNoBlockHandedOutTwice) {
+  std::vector<std::pair<void*, std::size_t>> taken;
+  // Empty the free lists of both sizes and the chunk's rest, then start a chunk with one block of
+  // each size and fill it up to 1008 bytes.
+  TakeUntilTheChunkIsRefused(kLargestPooledBlock, taken);
+  TakeUntilTheChunkIsRefused(16, taken);
+  taken.emplace_back(AllocateSmallBlock(kLargestPooledBlock), kLargestPooledBlock);
+  taken.emplace_back(AllocateSmallBlock(16), 16);
+  TakeUntilTheChunkIsRefused(kLargestPooledBlock, taken);
+  // The rest of 1008 bytes serves the next small block; its own size class must not get it too.
+  void* const small = AllocateSmallBlock(16);
+  void* const rest = AllocateSmallBlock(1008);
+  EXPECT_NE(rest, small);
+  FreeSmallBlock(rest, 1008);
+  FreeSmallBlock(small, 16);
+  for (const auto& [block, size] : taken) FreeSmallBlock(block, size);
 }
 
 // What the pool is for: a freed component's memory is what the next one of its class gets, so a

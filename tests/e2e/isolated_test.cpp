@@ -83,3 +83,25 @@ TEST(Win32, ErrorsInWindowProceduresReachTheApplicationsHandler) {
   EXPECT_TRUE(ended);
   EXPECT_EQ(code, 0u) << "the process goes on after each error";
 }
+
+// The i686 build's pruned link keeps what the exception run time calls when an exception leaves
+// a noexcept function: the program ends in its terminate handler (3), not in a crash. The win32.
+// test names the program (tests/i686) in SFX_I686_TERMINATE_PROBE.
+TEST(Win32, AThrowOutOfANoexceptFunctionEndsInTheTerminateHandler) {
+  wchar_t program[MAX_PATH * 4] = L"";
+  if (!GetEnvironmentVariableW(L"SFX_I686_TERMINATE_PROBE", program, MAX_PATH * 4))
+    GTEST_SKIP() << "SFX_I686_TERMINATE_PROBE not set";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::wstring command = L"\"" + std::wstring(program) + L"\"";
+  ASSERT_TRUE(CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  const bool ended = WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(pi.hProcess, 0xDEAD);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(code, 3u) << "the terminate handler's exit code";
+}

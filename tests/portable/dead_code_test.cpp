@@ -27,6 +27,7 @@ Discarded input sections
                 0x00000000       0x90 /usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++.a(eh_personality.o)
  .text          0x00000000      0x200 /usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc_eh.a(unwind-dw2.o)
  .text          0x00000000       0x10 crt2u.o
+ .text          0x00000000       0x10 CMakeFiles/probe.dir/x.o
  .text$_ZN8platform5TForm4ShowEv
                 0x00000000       0x24 /tmp/ccIZCMcG.ltrans0.ltrans.o
 
@@ -40,11 +41,12 @@ TEST(LinkPrune, OnlyCodeOutsideTheUnwindMachineryIsDiscarded) {
   const auto dead = linkprune::DeadCode(kMap);
   ASSERT_TRUE(dead);
   const std::vector<TInputSection> expected = {
-      {".text", "*objects.a:main.cpp.obj"},
-      {".text$_ZN8formtext12_GLOBAL__N_16Parser11ParseObjectEi", "*libplatform.a:FormText.cpp.obj"},
-      {".text.unlikely._ZNK8formtext4FailEv", "*libplatform.a:FormText.cpp.obj"},
-      {".text$_ZNSs9_M_mutateEjjj", "*libstdc++.a:cow-string-inst.o"},
-      {".text", "*crt2u.o"},
+      {".text", "*/objects.a:main.cpp.obj"},
+      {".text$_ZN8formtext12_GLOBAL__N_16Parser11ParseObjectEi", "*/libplatform.a:FormText.cpp.obj"},
+      {".text.unlikely._ZNK8formtext4FailEv", "*/libplatform.a:FormText.cpp.obj"},
+      {".text$_ZNSs9_M_mutateEjjj", "*/libstdc++.a:cow-string-inst.o"},
+      {".text", "crt2u.o"},
+      {".text", "*/x.o"},  // not "*x.o", which would take box.o's code with it
       {".text$_ZN8platform5TForm4ShowEv", "*.ltrans0.ltrans.o"},
   };
   EXPECT_EQ(*dead, expected);

@@ -113,7 +113,25 @@ TEST(EhFrameCompaction, RefusesWhatItCannotMove) {
   Builder cut;
   cut.PlainCie();
   cut.d.resize(cut.d.size() - 3);
-  for (const Bytes& bad : {sixtyFour.d, eightBytePointers.d, orphan.d, cut.d})
+  // Pointers that would lie past their own entry, in the entry after it.
+  Builder lsdaPastItsEntry;
+  const std::size_t withLsda = lsdaPastItsEntry.PersonalityCie(0x44B0C8);
+  lsdaPastItsEntry.Put32(13);  // ends after the augmentation length that announces 4 bytes
+  lsdaPastItsEntry.Put32(static_cast<std::uint32_t>(lsdaPastItsEntry.d.size() - withLsda));
+  lsdaPastItsEntry.Put32(lsdaPastItsEntry.PcRel(0x401000));
+  lsdaPastItsEntry.Put32(0x10);
+  lsdaPastItsEntry.d.push_back(4);
+  lsdaPastItsEntry.PlainCie();
+  Builder personalityPastItsEntry;
+  const std::size_t shortCie = personalityPastItsEntry.d.size();
+  const Bytes shortBody = {1, 'z', 'R', 'P', 0, 1, 0x7C, 8, 2, 0x1B, 0x9B};  // ends at the pointer
+  personalityPastItsEntry.Put32(static_cast<std::uint32_t>(4 + shortBody.size()));
+  personalityPastItsEntry.Put32(0);
+  personalityPastItsEntry.d.insert(personalityPastItsEntry.d.end(), shortBody.begin(), shortBody.end());
+  personalityPastItsEntry.PlainCie();
+  personalityPastItsEntry.Fde(shortCie, 0x401000);
+  for (const Bytes& bad : {sixtyFour.d, eightBytePointers.d, orphan.d, cut.d, lsdaPastItsEntry.d,
+                           personalityPastItsEntry.d})
     EXPECT_THROW(ehcompact::Compact(bad, kAddress), ehcompact::EhFrameError);
 }
 

@@ -136,6 +136,7 @@ Cie ParseCie(const std::vector<std::uint8_t>& d, std::size_t entry, std::size_t 
         break;
       case 'P': {
         const std::uint8_t encoding = d[pos++];
+        if (dataEnd - pos < 4) Fail("CIE personality runs past its augmentation data");
         cie.personality = ReadPointer(d, pos, entry, address, static_cast<std::uint8_t>(encoding & ~kIndirect));
         cie.hasPersonality = true;
         pos += 4;
@@ -172,10 +173,12 @@ Table Parse(const std::vector<std::uint8_t>& d, std::uint32_t address) {
       Fde fde;
       fde.bytes.assign(d.begin() + static_cast<std::ptrdiff_t>(pos), d.begin() + static_cast<std::ptrdiff_t>(end));
       fde.cie = found->second;
+      if (length < 12) Fail("FDE too short");  // its CIE pointer, start and size of the range
       fde.start = ReadPointer(d, pos + 8, pos, address, cie.fdeEncoding);
       std::size_t at = pos + 16;  // past the start and the size of the range
       if (cie.augmented) {
         const std::uint64_t augmentationLength = ReadUleb(d, at, end);
+        if (augmentationLength > end - at) Fail("FDE augmentation data runs past its entry");
         if (cie.lsdaEncoding != kOmit) {
           if (augmentationLength < 4) Fail("FDE augmentation data too short");
           fde.lsda = ReadPointer(d, at, pos, address, cie.lsdaEncoding);

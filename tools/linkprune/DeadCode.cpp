@@ -11,7 +11,8 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// "/usr/lib/.../libstdc++.a(string-inst.o)" -> "*libstdc++.a:string-inst.o"; "dir/x.o" -> "*x.o".
+// "/usr/lib/.../libstdc++.a(string-inst.o)" -> "*/libstdc++.a:string-inst.o"; "dir/x.o" ->
+// "*/x.o"; "x.o" -> "x.o". The separator stays, or "*x.o" would also discard "box.o".
 // The link-time optimiser's output files have a temporary name that differs from link to link:
 // "/tmp/ccIZCMcG.ltrans0.ltrans.o" -> "*.ltrans0.ltrans.o".
 std::string FilePattern(std::string_view path) {
@@ -23,13 +24,19 @@ std::string FilePattern(std::string_view path) {
       path = path.substr(0, open);
     }
   }
+  std::string pattern;
   const std::size_t slash = path.find_last_of("/\\");
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  if (slash != std::string_view::npos) {
+    pattern = "*";
+    path.remove_prefix(slash);
+  }
   if (member.empty() && path.ends_with(".ltrans.o")) {
     const std::size_t dot = path.substr(0, path.size() - std::string_view(".ltrans.o").size()).rfind('.');
-    if (dot != std::string_view::npos) path.remove_prefix(dot);
+    if (dot != std::string_view::npos) {
+      pattern = "*";
+      path.remove_prefix(dot);
+    }
   }
-  std::string pattern = "*";
   pattern += path;
   if (!member.empty()) {
     pattern += ':';

@@ -12,7 +12,8 @@
 //
 // Kept in any case: the personality routine and the unwinder, which only the unwind
 // information refers to, and every section that is not code (the linker collects those
-// itself once the code that used them is gone).
+// itself once the code that used them is gone). What the personality routine calls (the way
+// to std::terminate) is kept by the first link itself, which takes the routine as a root.
 #include "tools/linkprune/DeadCode.h"
 
 #include <fstream>

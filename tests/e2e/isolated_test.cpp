@@ -50,33 +50,65 @@ TEST(EndToEnd, PlantedDllsBesideThePackageAreNeverLoadedByUs) {
   EXPECT_EQ(log.find("gdiplus"), std::string::npos) << log;
 }
 
+namespace {
+
+// A program of the i686 build (tests/i686), named by its win32. test in an environment variable;
+// empty where the variable is not set.
+std::wstring I686Program(const wchar_t* variable) {
+  wchar_t program[MAX_PATH * 4] = L"";
+  return GetEnvironmentVariableW(variable, program, MAX_PATH * 4) ? program : L"";
+}
+
+// Started, and later waited for: one minute at most, then it is ended.
+class StartedProgram {
+ public:
+  explicit StartedProgram(const std::wstring& program) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    std::wstring command = L"\"" + program + L"\"";
+    started_ = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_);
+  }
+  ~StartedProgram() {
+    if (!started_) return;
+    CloseHandle(pi_.hThread);
+    CloseHandle(pi_.hProcess);
+  }
+  bool Started() const { return started_ != FALSE; }
+  DWORD Id() const { return pi_.dwProcessId; }
+  // Whether it ended by itself, and its exit code.
+  std::pair<bool, DWORD> Wait() {
+    const bool ended = WaitForSingleObject(pi_.hProcess, 60000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(pi_.hProcess, 0xDEAD);
+    DWORD code = 0;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    return {ended, code};
+  }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  BOOL started_ = FALSE;
+};
+
+}  // namespace
+
 // An error raised inside a window procedure of the i686 build reaches the application's handler
 // instead of ending the process in the system's frames. The win32. test names the program
 // (tests/i686) in SFX_I686_WINDOW_PROCEDURE_ERRORS.
 TEST(Win32, ErrorsInWindowProceduresReachTheApplicationsHandler) {
-  wchar_t program[MAX_PATH * 4] = L"";
-  if (!GetEnvironmentVariableW(L"SFX_I686_WINDOW_PROCEDURE_ERRORS", program, MAX_PATH * 4))
-    GTEST_SKIP() << "SFX_I686_WINDOW_PROCEDURE_ERRORS not set";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::wstring command = L"\"" + std::wstring(program) + L"\"";
-  ASSERT_TRUE(CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  const std::wstring program = I686Program(L"SFX_I686_WINDOW_PROCEDURE_ERRORS");
+  if (program.empty()) GTEST_SKIP() << "SFX_I686_WINDOW_PROCEDURE_ERRORS not set";
+  StartedProgram started(program);
+  ASSERT_TRUE(started.Started());
   std::vector<std::wstring> texts;
   for (int i = 0; i < 2; ++i) {
-    const HWND box = probe::WaitForMessageBox(pi.dwProcessId, 60000);
+    const HWND box = probe::WaitForMessageBox(started.Id(), 60000);
     if (!box) break;
     texts.push_back(probe::MessageBoxText(box));
     EXPECT_EQ(probe::Text(box), L"Window procedure errors") << "the application's handler titles its box";
     probe::PressOk(box);
     for (int wait = 0; IsWindow(box) && wait < 200; ++wait) Sleep(50);
   }
-  const bool ended = WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(pi.hProcess, 0xDEAD);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  const auto [ended, code] = started.Wait();
   const std::vector<std::wstring> expected = {L"Raised in the form's window procedure.",
                                               L"Raised in a utility window's procedure."};
   EXPECT_EQ(texts, expected);
@@ -88,20 +120,11 @@ TEST(Win32, ErrorsInWindowProceduresReachTheApplicationsHandler) {
 // a noexcept function: the program ends in its terminate handler (3), not in a crash. The win32.
 // test names the program (tests/i686) in SFX_I686_TERMINATE_PROBE.
 TEST(Win32, AThrowOutOfANoexceptFunctionEndsInTheTerminateHandler) {
-  wchar_t program[MAX_PATH * 4] = L"";
-  if (!GetEnvironmentVariableW(L"SFX_I686_TERMINATE_PROBE", program, MAX_PATH * 4))
-    GTEST_SKIP() << "SFX_I686_TERMINATE_PROBE not set";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::wstring command = L"\"" + std::wstring(program) + L"\"";
-  ASSERT_TRUE(CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  const bool ended = WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(pi.hProcess, 0xDEAD);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  const std::wstring program = I686Program(L"SFX_I686_TERMINATE_PROBE");
+  if (program.empty()) GTEST_SKIP() << "SFX_I686_TERMINATE_PROBE not set";
+  StartedProgram started(program);
+  ASSERT_TRUE(started.Started());
+  const auto [ended, code] = started.Wait();
   EXPECT_TRUE(ended);
   EXPECT_EQ(code, 3u) << "the terminate handler's exit code";
 }

@@ -188,6 +188,31 @@ TEST_F(WindowTest, TheWorkedExampleAtTheMonitorsDpi) {
   EXPECT_EQ(ClientRectOf(form->Handle()).right, cancel.right + logo.left);
 }
 
+// At any DPI the window is even, whatever each size rounds to: the same margin on all four sides,
+// every item and control from the same left edge to the same right edge, and the same gap
+// between any two of them above one another.
+TEST_F(WindowTest, MarginsAndGapsAreEvenAtTheMonitorsDpi) {
+  const TRect client = ClientRectOf(form->Handle());
+  const TRect column[] = {ItemBounds(form->kwLayoutImageItem1),   ItemBounds(form->liProgressFile),
+                          ItemBounds(form->kwLayoutLabeledItem2), RectInParent(form->jmProgressBar1->Handle()),
+                          ItemBounds(form->kwLayoutSeparatorItem2)};
+  const TRect cancel = RectInParent(form->btnCancel->Handle());
+  const int margin = column[0].left;
+  EXPECT_GT(margin, 0);
+  EXPECT_EQ(column[0].top, margin);
+  EXPECT_EQ(client.right - cancel.right, margin);
+  EXPECT_EQ(client.bottom - cancel.bottom, margin);
+  const int gap = column[1].top - column[0].bottom;
+  EXPECT_GT(gap, 0);
+  for (std::size_t i = 0; i < std::size(column); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(column[i].left, margin);
+    EXPECT_EQ(column[i].right, cancel.right);
+    const int below = i + 1 < std::size(column) ? column[i + 1].top : cancel.top;
+    EXPECT_EQ(below - column[i].bottom, gap);
+  }
+}
+
 TEST_F(WindowTest, AWideFileNameWidensTheWindowAndAShortOneShrinksItBack) {
   const TRect before = ClientRectOf(form->Handle());
   form->SetProgressFile(L"a_file_name_that_is_much_wider_than_the_logo_of_the_window.cab");

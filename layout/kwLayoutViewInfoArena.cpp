@@ -1,6 +1,7 @@
 #include "layout/kwLayoutViewInfoArena.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace layout {
 
@@ -15,6 +16,13 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 std::vector<std::unique_ptr<std::byte[]>>& SpareBlocks() {
   static std::vector<std::unique_ptr<std::byte[]>> blocks;
   return blocks;
+}
+
+// The offset from `used` on at which an object of `alignment` may start: the address, not the
+// offset, is what must be aligned.
+std::size_t AlignedOffset(const std::byte* block, std::size_t used, std::size_t alignment) {
+  const auto address = reinterpret_cast<std::uintptr_t>(block) + used;
+  return used + (alignment - address % alignment) % alignment;
 }
 
 }  // namespace
@@ -34,25 +42,29 @@ void TkwLayoutViewInfoArena::Rewind() {
 void* TkwLayoutViewInfoArena::Allocate(std::size_t bytes, std::size_t alignment) {
   for (; FBlock < FBlocks.size(); ++FBlock, FUsed = 0) {
     TBlock& block = FBlocks[FBlock];
-    const std::size_t start = (FUsed + alignment - 1) / alignment * alignment;
+    const std::size_t start = AlignedOffset(block.Memory.get(), FUsed, alignment);
     if (start + bytes <= block.Size) {
       FUsed = start + bytes;
       return block.Memory.get() + start;
     }
   }
-  // Blocks are aligned for every view info; a larger request (the child list of a group with
-  // thousands of children) gets a block of its own size.
+  // A larger request (the child list of a group with thousands of children) gets a block of its
+  // own size. The heap aligns a block as it aligns its own allocations (8 bytes on 32-bit
+  // Windows), so there is room to align the first object.
+  const std::size_t needed = bytes + alignment - 1;
   auto& spare = SpareBlocks();
-  if (bytes <= kBlockSize && !spare.empty()) {
+  if (needed <= kBlockSize && !spare.empty()) {
     FBlocks.push_back({std::move(spare.back()), kBlockSize});
     spare.pop_back();
   } else {
-    const std::size_t size = std::max(kBlockSize, bytes);
+    const std::size_t size = std::max(kBlockSize, needed);
     FBlocks.push_back({std::make_unique_for_overwrite<std::byte[]>(size), size});
   }
   FBlock = FBlocks.size() - 1;
-  FUsed = bytes;
-  return FBlocks.back().Memory.get();
+  std::byte* const memory = FBlocks.back().Memory.get();
+  const std::size_t start = AlignedOffset(memory, 0, alignment);
+  FUsed = start + bytes;
+  return memory + start;
 }
 
 }  // namespace layout

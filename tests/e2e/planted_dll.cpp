@@ -49,8 +49,19 @@ BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
 }
 
 // Wine's user32 imports these from version.dll: a planted copy must offer them, or no GUI
-// process could start at all and the test would show nothing.
-extern "C" DWORD WINAPI PlantedNothing(LPCVOID, LPCVOID, LPCVOID, LPCVOID) {
+// process could start at all and the test would show nothing. Each takes the arguments of the
+// function it stands for: a 32-bit caller expects the callee to remove exactly those.
+extern "C" DWORD WINAPI PlantedVersionInfoSize(LPCWSTR, LPDWORD) {
   SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
   return 0;
+}
+
+extern "C" BOOL WINAPI PlantedVersionInfo(LPCWSTR, DWORD, DWORD, LPVOID) {
+  SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+  return FALSE;
+}
+
+extern "C" BOOL WINAPI PlantedQueryValue(LPCVOID, LPCWSTR, LPVOID*, PUINT) {
+  SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+  return FALSE;
 }

@@ -13,8 +13,9 @@ namespace {
 using layout::TkwLayoutViewInfoArena;
 using layout::TkwLayoutViewInfoPtr;
 
-// Polymorphic like a view info; the tag shows that nothing else wrote over it.
-struct alignas(16) Node {
+// Polymorphic like a view info; the tag shows that nothing else wrote over it. Aligned more
+// strictly than the heap aligns the arena's blocks.
+struct alignas(64) Node {
   explicit Node(int* tag) : Tag(tag) {}
   virtual ~Node() = default;
   int* Tag;
@@ -45,7 +46,7 @@ TEST(ViewInfoArenaTest, ARewoundArenaGivesTheSameObjectsTheSameMemory) {
   std::vector<TkwLayoutViewInfoPtr<Small>> smalls;
   const std::vector<void*> first = MakeTree(arena, &tag, nodes, smalls);
   for (void* address : first) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(address) % alignof(Small), 0u);
-  for (const auto& node : nodes) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node.get()) % 16, 0u);
+  for (const auto& node : nodes) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node.get()) % alignof(Node), 0u);
   nodes.clear();
   smalls.clear();
 

@@ -61,7 +61,7 @@ TEST(SmallBlockPool, LiveBlocksAreAlignedAndApart) {
   for (int i = 0; i < 3000; ++i) {
     const std::size_t size = 1 + static_cast<std::size_t>(i * 37) % (kLargestPooledBlock + 200);
     auto* memory = static_cast<unsigned char*>(AllocateSmallBlock(size));
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % alignof(std::max_align_t), 0u) << size;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % MEMORY_ALLOCATION_ALIGNMENT, 0u) << size;
     std::memset(memory, i & 0xFF, size);
     blocks.push_back({memory, size});
   }

@@ -24,19 +24,20 @@ std::string FilePattern(std::string_view path) {
       path = path.substr(0, open);
     }
   }
-  std::string pattern;
+  bool cut = false;  // the pattern matches what ends in what is left of the path
   const std::size_t slash = path.find_last_of("/\\");
   if (slash != std::string_view::npos) {
-    pattern = "*";
+    cut = true;
     path.remove_prefix(slash);
   }
   if (member.empty() && path.ends_with(".ltrans.o")) {
     const std::size_t dot = path.substr(0, path.size() - std::string_view(".ltrans.o").size()).rfind('.');
     if (dot != std::string_view::npos) {
-      pattern = "*";
+      cut = true;
       path.remove_prefix(dot);
     }
   }
+  std::string pattern(cut ? "*" : "");
   pattern += path;
   if (!member.empty()) {
     pattern += ':';

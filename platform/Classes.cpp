@@ -131,7 +131,8 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
                             : origin == SeekOrigin::soCurrent ? static_cast<std::int64_t>(position_)
                                                               : static_cast<std::int64_t>(bytes_.size());
   const std::int64_t target = base + offset;
-  // A 32-bit build cannot stand past 4 GiB: it would stand somewhere else.
+  // Past what a vector can hold (2 GiB on a 32-bit build) the position would be cut to 32 bits
+  // and stand somewhere else.
   if (target < 0 || static_cast<std::uint64_t>(target) > bytes_.max_size()) return -1;
   position_ = static_cast<std::size_t>(target);
   return target;

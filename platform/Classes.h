@@ -58,7 +58,7 @@ enum : unsigned {
   fmShareExclusive = 0x0010,
   fmShareDenyWrite = 0x0020,
   fmShareDenyNone = 0x0040,
-  fmCreate = 0xFF00,  // create or replace, read and write access, not shared
+  fmCreate = 0xFF00,  // create or replace, read and write access, not shared unless a sharing mode says so
 };
 
 class TFileStream : public THandleStream {

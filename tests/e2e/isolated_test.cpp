@@ -117,7 +117,7 @@ TEST(Win32, ErrorsInWindowProceduresReachTheApplicationsHandler) {
 }
 
 // The i686 build's pruned link keeps what the exception run time calls when an exception leaves
-// a noexcept function: the program ends in its terminate handler (3), not in a crash. The win32.
+// a noexcept function: the program ends in its terminate handler (42), not in a crash. The win32.
 // test names the program (tests/i686) in SFX_I686_TERMINATE_PROBE.
 TEST(Win32, AThrowOutOfANoexceptFunctionEndsInTheTerminateHandler) {
   const std::wstring program = I686Program(L"SFX_I686_TERMINATE_PROBE");
@@ -126,5 +126,5 @@ TEST(Win32, AThrowOutOfANoexceptFunctionEndsInTheTerminateHandler) {
   ASSERT_TRUE(started.Started());
   const auto [ended, code] = started.Wait();
   EXPECT_TRUE(ended);
-  EXPECT_EQ(code, 3u) << "the terminate handler's exit code";
+  EXPECT_EQ(code, 42u) << "the terminate handler's exit code";
 }

@@ -76,6 +76,7 @@ TEST(SmallBlockPool, LiveBlocksAreAlignedAndApart) {
 // chunk is not also handed out a second time.
 TEST(SmallBlockPool, ARefusedChunkLeavesNoBlockHandedOutTwice) {
   std::vector<std::pair<void*, std::size_t>> taken;
+  taken.reserve(1 << 14);  // it must not ask the heap for 64 KiB itself while chunks are refused
   // Empty the free lists of both sizes and the chunk's rest, then start a chunk with one block of
   // each size and fill it up to 1008 bytes.
   TakeUntilTheChunkIsRefused(kLargestPooledBlock, taken);

@@ -130,9 +130,26 @@ TEST(EhFrameCompaction, RefusesWhatItCannotMove) {
   personalityPastItsEntry.d.insert(personalityPastItsEntry.d.end(), shortBody.begin(), shortBody.end());
   personalityPastItsEntry.PlainCie();
   personalityPastItsEntry.Fde(shortCie, 0x401000);
-  for (const Bytes& bad : {sixtyFour.d, eightBytePointers.d, orphan.d, cut.d, lsdaPastItsEntry.d,
-                           personalityPastItsEntry.d})
-    EXPECT_THROW(ehcompact::Compact(bad, kAddress), ehcompact::EhFrameError);
+  // Each is refused for its own reason, not by chance further on.
+  const struct {
+    const Bytes& bytes;
+    const char* reason;
+  } cases[] = {
+      {sixtyFour.d, "64-bit entry length"},
+      {eightBytePointers.d, "encoding"},
+      {orphan.d, "FDE does not point at a CIE"},
+      {cut.d, "entry runs past the end"},
+      {lsdaPastItsEntry.d, "FDE augmentation data runs past its entry"},
+      {personalityPastItsEntry.d, "CIE personality runs past its augmentation data"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ehcompact::Compact(c.bytes, kAddress);
+      ADD_FAILURE() << "accepted: " << c.reason;
+    } catch (const ehcompact::EhFrameError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

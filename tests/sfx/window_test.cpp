@@ -1,9 +1,11 @@
 // The progress window as its form resource builds it, in a real window: the worked example's
-// rectangles at 96 DPI and their 3/2 at 144 DPI, the update operations, a screenshot of the whole
-// window compared with a reference image, and a few pixels whose colours the painters fix.
+// rectangles at 96 DPI and scaled at the others, margins and gaps that stay even, the update
+// operations, a screenshot of the whole window compared with a reference image, and a few pixels
+// whose colours the painters fix.
 //
-// The same program runs four times, in private prefixes at 96 and 144 DPI, with visual styles on
-// and off; each run compares with the reference of its own DPI and style.
+// The same program runs eight times, in private prefixes at 96, 120, 144 and 168 DPI, with visual
+// styles on and off; at 96 and 144 DPI each run compares with the reference of its own DPI and
+// style.
 #include "platform/IOUtils.h"
 #include "sfx/untSFX.h"
 #include "sfx/untSfxForm.h"
@@ -145,11 +147,11 @@ TEST_F(WindowTest, CancelDisablesTheButtonAtOnce) {
 }
 
 // The worked example: client 326 x 238 and every control and item at its stored rectangle at
-// 96 DPI. At 144 DPI the sizes that are pixels (logo, bar, separator, button) are 3/2 of them
-// within a pixel of rounding; positions are 3/2 within 3 % plus 2 pixels, because the margin, every
-// gap and every text line come from the scaled font's metrics (text height 23, not 22.5; the
-// 7-dialog-unit margin 20, not 18; each gap rounded on its own), so the rounding gathers down the
-// column: 10 pixels at the bottom.
+// 96 DPI. At another DPI the sizes that are pixels (logo, bar, separator, button) are scaled
+// within a pixel of rounding; positions are scaled within 3 % plus 2 pixels, because the margin,
+// every gap and every text line come from the scaled font's metrics (at 144 DPI: text height 23,
+// not 22.5; the 7-dialog-unit margin 20, not 18; each gap rounded on its own), so the rounding
+// gathers down the column: 10 pixels at the bottom at 144 DPI.
 TEST_F(WindowTest, TheWorkedExampleAtTheMonitorsDpi) {
   auto scaled = [&](int v) { return MulDiv(v, dpi, 96); };
   auto tolerance = [&](int expected) { return dpi == 96 ? 0 : 2 + std::abs(expected) * 3 / 100; };

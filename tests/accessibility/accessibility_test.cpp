@@ -311,7 +311,7 @@ TEST_F(Accessibility, EscapeAndSpaceOrEnterOnTheFocusedCancelButtonCancel) {
     if (form == nullptr) SetUp();
     // A window of another test running beside this one may take the foreground at any moment:
     // the window is brought back until it has it.
-    for (int attempt = 0; attempt < 20 && GetFocus() != Cancel(); ++attempt) {
+    for (const ULONGLONG until = GetTickCount64() + 10000; GetFocus() != Cancel() && GetTickCount64() < until;) {
       SetForegroundWindow(form->Handle());
       PumpAsTheApplicationLoop();
       if (GetFocus() != Cancel()) Sleep(50);

@@ -190,13 +190,23 @@ RunResult Workspace::Run(const RunOptions& options) const {
   }
   const ULONGLONG deadline = GetTickCount64() + options.timeoutMs;
   bool interrupted = false;
+  bool readShown = false;
   while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT && GetTickCount64() < deadline) {
     // Hidden windows count too: a small payload is extracted before a poll sees it shown.
     const HWND form = probe::WaitForWindow(pi.dwProcessId, L"TPlatformForm", 0, false);
-    if (form && !result.windowSeen) {
+    if (form && !readShown) {
+      // A shown window is complete. A hidden one may still be being made (its caption is set by
+      // its OnCreate, its controls' windows come after its own) or taken down (its controls'
+      // windows go first): it is read again until it is seen shown, and a reading with fewer
+      // controls than the last one is not taken.
+      readShown = IsWindowVisible(form) != FALSE;
+      std::vector<std::wstring> texts;
+      for (const probe::WindowInfo& child : probe::Children(form)) texts.push_back(child.text);
+      if (readShown || !result.windowSeen || texts.size() >= result.texts.size()) {
+        result.caption = probe::Text(form);
+        result.texts = std::move(texts);
+      }
       result.windowSeen = true;
-      result.caption = probe::Text(form);
-      for (const probe::WindowInfo& child : probe::Children(form)) result.texts.push_back(child.text);
     }
     // The interruption waits for the shown window: its first showing starts the worker.
     if (form && !interrupted && options.interrupt == RunOptions::Interrupt::kAccessibleCancel &&

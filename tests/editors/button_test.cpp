@@ -18,15 +18,25 @@ using namespace editors;
 
 constexpr platform::TColor kYellow = 0x00FFFF;
 
-// Pumps until the condition holds or two seconds have passed.
+// Pumps until the condition holds or ten seconds have passed: a slow machine only makes a
+// passing wait longer.
 bool PumpUntil(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < end) {
     PumpMessages();
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return condition();
+}
+
+// Pumps for two seconds: for what must not happen meanwhile.
+void PumpAWhile() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 void SendMouse(DWORD flags, int x = 0, int y = 0) {
@@ -118,7 +128,7 @@ TEST_F(ButtonTest, HoverPressAndClickOnce) {
 
   SendMouse(MOUSEEVENTF_LEFTUP);
   ASSERT_TRUE(PumpUntil([&] { return clicks_ == 1; }));
-  PumpUntil([] { return false; });
+  PumpAWhile();
   EXPECT_EQ(clicks_, 1);
   EXPECT_FALSE(button->HasInternalState(bisPressed));
 
@@ -140,7 +150,7 @@ TEST_F(ButtonTest, ADoubleClickClicksTwiceAndAPressReleasedOutsideNever) {
   MoveTo(*button, 200, 100);
   SendMouse(MOUSEEVENTF_LEFTUP);
   PumpUntil([&] { return !button->HasInternalState(bisPressed); });
-  PumpUntil([] { return false; });
+  PumpAWhile();
   EXPECT_EQ(clicks_, 2);
   platform::Free(button);
 }
@@ -164,7 +174,7 @@ TEST_F(ButtonTest, DisabledFromInsideItsOwnClickItDrawsDisabledAndTakesNoFurther
 
     SendMouse(MOUSEEVENTF_LEFTDOWN);
     SendMouse(MOUSEEVENTF_LEFTUP);
-    PumpUntil([] { return false; });
+    PumpAWhile();
     EXPECT_EQ(clicks_, 1);
 
     if (!native) {
@@ -350,7 +360,7 @@ TEST_F(ButtonTest, RepeatClickClicksWhileHeldOverTheButtonAndStopsOnRelease) {
   ASSERT_TRUE(PumpUntil([&] { return !button->HasInternalState(bisHot); }));
   PumpMessages();
   const int outside = clicks_;
-  PumpUntil([] { return false; });
+  PumpAWhile();
   EXPECT_EQ(clicks_, outside);
 
   // Back over it the repeats resume; the release ends them.
@@ -360,7 +370,7 @@ TEST_F(ButtonTest, RepeatClickClicksWhileHeldOverTheButtonAndStopsOnRelease) {
   ASSERT_TRUE(PumpUntil([&] { return !button->HasInternalState(bisPressed); }));
   PumpMessages();
   const int released = clicks_;
-  PumpUntil([] { return false; });
+  PumpAWhile();
   EXPECT_EQ(clicks_, released);
   platform::Free(button);
 }

@@ -202,7 +202,7 @@ RunResult Workspace::Run(const RunOptions& options) const {
       readShown = IsWindowVisible(form) != FALSE;
       std::vector<std::wstring> texts;
       for (const probe::WindowInfo& child : probe::Children(form)) texts.push_back(child.text);
-      if (readShown || !result.windowSeen || texts.size() >= result.texts.size()) {
+      if (readShown || texts.size() >= result.texts.size()) {
         result.caption = probe::Text(form);
         result.texts = std::move(texts);
       }

@@ -5,12 +5,13 @@
 #include <cstring>
 #include <memory>
 #include <streambuf>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
 #ifdef _WIN32
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -20,18 +21,32 @@ namespace sfxpack {
 namespace {
 
 #ifdef _WIN32
-// _O_EXCL fails on any existing name, a link included: the exclusive create is what keeps a
-// link from being followed here.
-int CreateNew(const std::filesystem::path& path) {
-  return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+// CREATE_NEW fails on any existing name, a link included: the exclusive create is what keeps a
+// link from being followed here. Deleting is shared so that a run ended from the console can
+// remove the file while it is still open (TemporaryFile).
+int CreateNew(const std::filesystem::path& path, std::string& why) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    why = std::system_category().message(static_cast<int>(GetLastError()));
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    CloseHandle(file);
+  }
+  return fd;
 }
 int WriteSome(int fd, const char* data, std::size_t count) {
   return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(count, 1u << 30)));
 }
 int CloseFile(int fd) { return _close(fd); }
 #else
-int CreateNew(const std::filesystem::path& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+int CreateNew(const std::filesystem::path& path, std::string& why) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) why = std::strerror(errno);
+  return fd;
 }
 ssize_t WriteSome(int fd, const char* data, std::size_t count) { return write(fd, data, count); }
 int CloseFile(int fd) { return close(fd); }
@@ -111,11 +126,11 @@ class NewFile::Buffer : public std::streambuf {
 };
 
 NewFile::NewFile(const std::filesystem::path& path) : path_(path), stream_(nullptr) {
-  const int fd = CreateNew(path);
+  std::string why;
+  const int fd = CreateNew(path, why);
   if (fd < 0) {
-    const int error = errno;
     path_.clear();  // not ours: never removed
-    throw Failure("cannot create " + Quoted(path) + ": " + std::strerror(error));
+    throw Failure("cannot create " + Quoted(path) + ": " + why);
   }
   buffer_ = std::make_unique<Buffer>(fd);
   stream_.rdbuf(buffer_.get());

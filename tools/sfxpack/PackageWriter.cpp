@@ -6,20 +6,13 @@
 #include "InputFiles.h"
 #include "PackageReader.h"
 #include "Signature.h"
+#include "TemporaryFile.h"
 #include "Text.h"
 #include "sfx/PayloadFormat.h"
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
-#include <cstring>
 #include <random>
 #include <sstream>
-
-#ifndef _WIN32
-#include <signal.h>
-#include <unistd.h>
-#endif
 
 namespace sfxpack {
 namespace fs = std::filesystem;
@@ -68,75 +61,6 @@ fs::path TemporaryPathFor(const fs::path& package) {
   name << '.' << (base.size() <= 200 ? base : std::string()) << ".sfxpack-" << std::hex << random() << random();
   return package.parent_path() / PathFromUtf8(name.str());
 }
-
-// Removes the temporary file unless the package was put in place.
-#ifndef _WIN32
-// A run ended by a signal (Ctrl-C, a closed terminal, kill) removes its temporary file too: the
-// handler may only call what is safe in a signal, so the path waits in a buffer of its own. A
-// signal the run was started to ignore (nohup, a background job) stays ignored.
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-char gInterruptedRemoves[4096];
-volatile std::sig_atomic_t gInterruptArmed = 0;
-struct sigaction gPreviousActions[std::size(kCleanupSignals)];
-bool gReplaced[std::size(kCleanupSignals)];
-
-extern "C" void RemoveOnSignal(int signal) {
-  if (gInterruptArmed) unlink(gInterruptedRemoves);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-void ArmInterruptRemoval(const fs::path& path) {
-  const std::string& native = path.native();
-  if (native.size() >= sizeof gInterruptedRemoves) return;
-  std::memcpy(gInterruptedRemoves, native.c_str(), native.size() + 1);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  gInterruptArmed = 1;
-  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i) {
-    gReplaced[i] = false;
-    if (sigaction(kCleanupSignals[i], nullptr, &gPreviousActions[i]) != 0 || gPreviousActions[i].sa_handler == SIG_IGN)
-      continue;
-    struct sigaction action {};
-    action.sa_handler = &RemoveOnSignal;
-    sigemptyset(&action.sa_mask);
-    gReplaced[i] = sigaction(kCleanupSignals[i], &action, nullptr) == 0;
-  }
-}
-
-void DisarmInterruptRemoval() {
-  if (!gInterruptArmed) return;
-  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i)
-    if (gReplaced[i]) sigaction(kCleanupSignals[i], &gPreviousActions[i], nullptr);
-  gInterruptArmed = 0;
-}
-#else
-// On Windows the file, open without shared deleting, cannot be removed from a console handler.
-void ArmInterruptRemoval(const fs::path&) {}
-void DisarmInterruptRemoval() {}
-#endif
-
-class TemporaryFile {
- public:
-  explicit TemporaryFile(fs::path path) : path_(std::move(path)) { ArmInterruptRemoval(path_); }
-  ~TemporaryFile() {
-    DisarmInterruptRemoval();
-    if (!path_.empty()) {
-      std::error_code ignored;
-      fs::remove(path_, ignored);
-    }
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  const fs::path& Path() const { return path_; }
-  void Keep() {
-    DisarmInterruptRemoval();
-    path_.clear();
-  }
-
- private:
-  fs::path path_;
-};
 
 void WriteBytes(std::ostream& out, const std::vector<std::uint8_t>& bytes, const std::string& to) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

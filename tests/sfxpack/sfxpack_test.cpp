@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,6 +184,8 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
   WriteFile(Path("fat-stub.exe"), Bytes(MakeImage({0x80, 17, false, 0x600, 0x200})));
   WriteFile(Path("short-stub.exe"), Bytes(MakeImage({0x80, 1, false, 0, 1})));
   WriteFile(Path("big-config.txt"), "Setup=ok.txt\r\n" + std::string(1 << 20, ';'));
+  fs::create_directories(Path("links"));
+  fs::create_symlink(Path("gone.txt"), Path("links/dangling.txt"));
   std::error_code ignored;
   struct Case {
     const char* what;
@@ -193,9 +196,11 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
       {"section table past 1024 bytes", {"create", "-o", P("pkg.exe"), "--stub", P("fat-stub.exe"), P("in")}, "runs past the first 1024 bytes"},
       {"image inside its headers", {"create", "-o", P("pkg.exe"), "--stub", P("short-stub.exe"), P("in")}, "inside its first 1024 bytes"},
       {"configuration over 1 MiB", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--config", P("big-config.txt"), P("in")}, "larger than 1 MiB"},
-      {"missing stub", {"create", "-o", P("pkg.exe"), "--stub", P("none.exe"), P("in")}, "cannot open"},
+      {"missing stub", {"create", "-o", P("pkg.exe"), "--stub", P("none.exe"), P("in")}, "for reading: No such file or directory"},
       {"missing input", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in"), P("none.txt")}, "cannot find"},
-      {"output folder missing", {"create", "-o", P("no/such/pkg.exe"), "--stub", P("stub.exe"), P("in")}, "cannot write"},
+      {"output folder missing", {"create", "-o", P("no/such/pkg.exe"), "--stub", P("stub.exe"), P("in")},
+       "cannot create a file in its folder (No such file or directory)"},
+      {"link to nothing", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("links")}, "is a link that leads nowhere"},
       {"output is a folder", {"create", "-o", P("in"), "--stub", P("stub.exe"), P("in/ok.txt")}, "it is a directory"},
       {"file in a subfolder", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("nested")}, "creates no subfolders"},
       {"title outside Windows-1252", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--title", "\xE6\x97\xA5\xE6\x9C\xAC", P("in")}, "Windows-1252"},
@@ -206,7 +211,7 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
     EXPECT_EQ(r.code, 1) << c.what;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
     EXPECT_EQ(Leftovers(),
-              std::vector<std::string>({"bad-stub.exe", "big-config.txt", "fat-stub.exe", "nested", "short-stub.exe"}))
+              std::vector<std::string>({"bad-stub.exe", "big-config.txt", "fat-stub.exe", "links", "nested", "short-stub.exe"}))
         << c.what;
   }
 }
@@ -244,28 +249,52 @@ TEST_F(Sfxpack, APackageNameOfAnyLengthTheFileSystemAllows) {
   EXPECT_EQ(Leftovers(), std::vector<std::string>{name});
 }
 
+// Ended from outside: Ctrl-C, kill, a closed terminal, Ctrl-\\.
 TEST_F(Sfxpack, AnInterruptedCreateLeavesNoTemporaryFile) {
   WriteFile(Path("in/big.bin"), "");
   fs::resize_file(Path("in/big.bin"), 1ull << 30);  // sparse: read at once, written for a while
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      std::ostringstream out, err;
+      sfxpack::Run({"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in")}, {out, err, false});
+      _exit(0);
+    }
+    // The signal comes once the temporary file exists.
+    bool written = false;
+    for (int i = 0; i < 5000 && !written; ++i) {
+      for (const auto& entry : fs::directory_iterator(dir_))
+        written = written || entry.path().filename().string().starts_with(".pkg.exe.sfxpack-");
+      if (!written) usleep(1000);
+    }
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(written) << strsignal(signal);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": it ends as interrupted";
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << strsignal(signal);
+  }
+}
+
+// A write past the file size limit fails as any failed write does, instead of ending the run by
+// its signal with the temporary file left behind.
+TEST_F(Sfxpack, AFileSizeLimitIsAFailedWrite) {
+  WriteFile(Path("in/big.bin"), std::string(1 << 20, 'x'));
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    const rlimit small{1 << 16, 1 << 16};
+    setrlimit(RLIMIT_FSIZE, &small);
     std::ostringstream out, err;
-    sfxpack::Run({"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in")}, {out, err, false});
-    _exit(0);
+    const int code = sfxpack::Run({"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in")}, {out, err, false});
+    _exit(code == 1 && err.str().find("cannot write \"" + P("pkg.exe") + "\": File too large") != std::string::npos ? 0 : 10 + code);
   }
-  // Ctrl-C once the temporary file exists.
-  bool written = false;
-  for (int i = 0; i < 5000 && !written; ++i) {
-    for (const auto& entry : fs::directory_iterator(dir_))
-      written = written || entry.path().filename().string().starts_with(".pkg.exe.sfxpack-");
-    if (!written) usleep(1000);
-  }
-  kill(child, SIGINT);
   int status = 0;
   waitpid(child, &status, 0);
-  ASSERT_TRUE(written);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "it ends as interrupted";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
@@ -281,6 +310,78 @@ TEST_F(Sfxpack, TheCleanupLeavesSignalsAsTheRunFoundThem) {
   sigaction(SIGINT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, SIG_DFL);
   std::signal(SIGHUP, SIG_DFL);
+}
+
+TEST_F(Sfxpack, WarnsWhenTheStubWillStartNothing) {
+  WriteFile(Path("in/Setup.exe"), "MZ");
+  WriteFile(Path("bom.cfg"), "\xEF\xBB\xBFSetup=Setup.exe\r\nTitle=T\r\n");
+  WriteFile(Path("nosetup.cfg"), "Title=T\r\n");
+  const std::string bom = "warning: config.txt starts with a UTF-8 byte order mark";
+  const std::string noSetup = "warning: config.txt names no Setup: the stub extracts the entries and starts nothing";
+  const std::string noConfig = "warning: no config.txt: the stub extracts the entries and starts nothing";
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {{"--config", P("bom.cfg")}, {bom, noSetup}},  // the first line's name is not "Setup" to the stub
+      {{"--config", P("nosetup.cfg")}, {noSetup}},
+      {{"--title", "T"}, {noSetup}},
+      {{}, {noConfig}},
+      {{"--setup", "Setup.exe", "--title", "T"}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back(P("in"));
+    const Result created = Create(args);
+    const Result verified = Run({"verify", P("pkg.exe")});
+    ASSERT_EQ(created.code, 0) << created.err;
+    EXPECT_EQ(verified.code, 0) << verified.err;
+    for (const std::string& message : {bom, noSetup, noConfig}) {
+      const bool expected = std::find(c.warnings.begin(), c.warnings.end(), message) != c.warnings.end();
+      EXPECT_EQ(created.err.find(message) != std::string::npos, expected) << message << "\n" << created.err;
+      EXPECT_EQ(verified.err.find(message) != std::string::npos, expected) << message << "\n" << verified.err;
+    }
+  }
+}
+
+// An input or the --config file named as the package would be replaced by it; so would the
+// package when an entry of its name is extracted beside it.
+TEST_F(Sfxpack, ThePackageNeverReplacesOneOfItsInputs) {
+  WriteFile(Path("in/Setup.exe"), "the setup program");
+  WriteFile(Path("my.cfg"), "Setup=Setup.exe\r\nTitle=T\r\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {"an input file", {"create", "-o", P("in/Setup.exe"), "--stub", P("stub.exe"), "--title", "T", P("in")},
+       "it is one of the inputs"},
+      {"the configuration", {"create", "-o", P("my.cfg"), "--stub", P("stub.exe"), "--config", P("my.cfg"), P("in")},
+       "it is the --config file"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.code, 1) << c.what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+  }
+  EXPECT_EQ(ReadFile(Path("in/Setup.exe")), "the setup program");
+  EXPECT_EQ(ReadFile(Path("my.cfg")), "Setup=Setup.exe\r\nTitle=T\r\n");
+
+  // A package written into the folder it is made from is refused the next time.
+  const std::vector<std::string> again{"create", "-o", P("in/pkg.exe"), "--stub", P("stub.exe"), "--config", P("my.cfg"), P("in")};
+  ASSERT_EQ(Run(again).code, 0);
+  const std::string first = ReadFile(Path("in/pkg.exe"));
+  EXPECT_NE(Run(again).err.find("it is one of the inputs"), std::string::npos);
+  EXPECT_EQ(ReadFile(Path("in/pkg.exe")), first);
+
+  // Extracted into its own folder, the package holds an entry of its own name.
+  WriteFile(Path("other/pkg.exe"), "an older package");
+  ASSERT_EQ(Run({"create", "-o", P("in/pkg.exe"), "--stub", P("stub.exe"), P("other/pkg.exe")}).code, 0);
+  const std::string holding = ReadFile(Path("in/pkg.exe"));
+  const Result extracted = Run({"extract", P("in/pkg.exe"), P("in")});
+  EXPECT_EQ(extracted.code, 1);
+  EXPECT_NE(extracted.err.find("it is the package being extracted"), std::string::npos) << extracted.err;
+  EXPECT_EQ(ReadFile(Path("in/pkg.exe")), holding);
 }
 
 TEST_F(Sfxpack, AFailedRunKeepsTheOldPackage) {
@@ -340,6 +441,8 @@ TEST_F(Sfxpack, ASetupOutsideThePackage) {
       {"C:\\Tools\\setup.exe", false, 0},  // an absolute path is taken as it stands
       {"\\\\server\\share\\setup.exe", false, 0},
       {"b.exe", true, 1},  // created with a warning: the stub will report it; verify calls it an error
+      // Read in Windows-1252 it names nothing, but the stub may read config.txt in another code page.
+      {"Caf\xC3\xA9.exe", true, 0},
   };
   for (const auto& c : cases) {
     const Result r = Run({"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--setup", c.setup, P("in")});
@@ -530,7 +633,7 @@ TEST_F(Sfxpack, NewFilesAreCreatedNeverOpened) {
   {
     sfxpack::NewFile file(Path("new"));
     file.Stream() << std::string(100000, 'n');
-    file.Close();
+    file.Close(P("new"));
   }
   EXPECT_EQ(ReadFile(Path("new")), std::string(100000, 'n'));
   { sfxpack::NewFile unfinished(Path("unfinished")); }
@@ -601,22 +704,24 @@ TEST_F(Sfxpack, VerifyTellsWhetherTheSignatureCoversThePayload) {
   struct Case {
     const char* what;
     std::string bytes;
-    bool good;
     const char* says;
+    const char* advice;  // none: a good package
   } cases[] = {
-      {"signed after create", Signed(package, (end + 7) / 8 * 8), true,
-       "signed (Authenticode); the signature lies behind the payload and covers it"},
-      {"an entry left pointing into the payload", Signed(package, end - 2).substr(0, end), false,
-       "signed (Authenticode), but the signature is damaged"},
-      {"a table past the end of the file", Signed(package, end).substr(0, end + 4), false,
-       "signed (Authenticode), but the signature is damaged"},
+      {"signed after create", Signed(package, (end + 7) / 8 * 8),
+       "signed (Authenticode); the signature lies behind the payload and covers it", nullptr},
+      {"an entry left pointing into the payload", Signed(package, end - 2).substr(0, end),
+       "signed (Authenticode), but the signature is damaged", "sign the package after creating it"},
+      {"a table past the end of the file", Signed(package, end).substr(0, end + 4),
+       "signed (Authenticode), but the signature is damaged", "sign the package after creating it"},
+      {"bytes appended after signing", Signed(package, (end + 7) / 8 * 8) + "more",
+       "signed (Authenticode), but bytes follow the signature", "4 bytes follow the signature"},
   };
   for (const Case& c : cases) {
     WriteFile(Path("signed.exe"), c.bytes);
     const Result r = Run({"verify", P("signed.exe")});
-    EXPECT_EQ(r.code, c.good ? 0 : 1) << c.what << ": " << r.err;
+    EXPECT_EQ(r.code, c.advice ? 1 : 0) << c.what << ": " << r.err;
     EXPECT_NE(r.out.find(P("signed.exe") + ": " + c.says + "\n"), std::string::npos) << c.what << ": " << r.out;
-    if (!c.good) EXPECT_NE(r.err.find("sign the package after creating it"), std::string::npos) << r.err;
+    if (c.advice) EXPECT_NE(r.err.find(c.advice), std::string::npos) << r.err;
   }
 }
 

@@ -8,8 +8,8 @@ namespace {
 constexpr std::string_view kCreateUsage =
     "sfxpack create -o PACKAGE --stub STUB [--setup NAME] [--title TEXT] [--config FILE] FILE...\n"
     "  Writes PACKAGE: the executable image of STUB followed by a payload of the FILEs.\n"
-    "  A FILE is stored under its base name; a directory adds the files below it, named by\n"
-    "  their path relative to it with \"\\\" between the parts.\n"
+    "  A FILE is stored under its base name; a directory adds the files directly in it (the\n"
+    "  stub creates no subfolders: a file in a subfolder is refused, a link to a folder skipped).\n"
     "  -o, --output PACKAGE  the package to write; replaced only when everything succeeded\n"
     "  --stub STUB           the stub executable; anything behind its image is dropped\n"
     "  --setup NAME          the entry started after extraction (\"Setup=\" in config.txt)\n"

@@ -64,4 +64,16 @@ std::optional<std::string> UntitledWarning(const std::optional<std::string>& con
   return std::string("no Title: the window's title bar will read \"fmSfxForm\"");
 }
 
+std::vector<std::string> ConfigWarnings(const std::optional<std::string>& configText) {
+  const std::string startsNothing = ": the stub extracts the entries and starts nothing";
+  if (!configText) return {"no config.txt" + startsNothing};
+  std::vector<std::string> warnings;
+  if (configText->starts_with("\xEF\xBB\xBF"))
+    warnings.push_back("config.txt starts with a UTF-8 byte order mark, which the stub reads as part of the first "
+                       "line's name; save it without one");
+  const std::optional<std::string> setup = ConfigValue(SplitConfigLines(*configText), "Setup");
+  if (!setup || setup->empty()) warnings.push_back("config.txt names no Setup" + startsNothing);
+  return warnings;
+}
+
 }  // namespace sfxpack

@@ -24,4 +24,9 @@ std::optional<std::string> ConfigValue(const std::vector<std::string>& lines, st
 // stub's window then keeps the caption of its design, which means nothing to a user.
 std::optional<std::string> UntitledWarning(const std::optional<std::string>& configText);
 
+// Warnings about what else the stub will make of the configuration: nothing to start (no
+// config.txt, or no Setup in it), or a UTF-8 byte order mark, which the stub reads as part of the
+// first line's name.
+std::vector<std::string> ConfigWarnings(const std::optional<std::string>& configText);
+
 }  // namespace sfxpack

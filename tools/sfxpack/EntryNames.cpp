@@ -101,7 +101,10 @@ std::optional<std::string> SetupProblem(const std::string& setupAnsi, const std:
   const bool rooted = setupAnsi[0] == '\\' || setupAnsi[0] == '/';
   const bool drive = setupAnsi.size() >= 2 && setupAnsi[1] == ':' && std::isalpha(static_cast<unsigned char>(setupAnsi[0]));
   if (rooted || drive || SetupNamesAnEntry(setupAnsi, names)) return std::nullopt;
-  return "Setup=" + Windows1252ToUtf8(setupAnsi) + " names no entry of the package";
+  std::string problem = "Setup=" + Windows1252ToUtf8(setupAnsi) + " names no entry of the package";
+  if (!IsAscii(setupAnsi))
+    problem += " when read in Windows-1252 (config.txt may be in another ANSI code page, which sfxpack cannot check)";
+  return problem;
 }
 
 }  // namespace sfxpack

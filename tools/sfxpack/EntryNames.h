@@ -26,7 +26,8 @@ bool SetupNamesAnEntry(const std::string& setupAnsi, const std::vector<std::u16s
 
 // Why a Setup value will not find its program after extraction, or nothing: an absolute path
 // (rooted or with a drive) names a program outside the package and is taken as it stands; a
-// relative one must name an entry.
+// relative one must name an entry. The value is read in Windows-1252; beyond ASCII the stub may
+// read it in another code page, so for such a value the answer is only likely.
 std::optional<std::string> SetupProblem(const std::string& setupAnsi, const std::vector<std::u16string>& names);
 
 }  // namespace sfxpack

@@ -82,9 +82,12 @@ class NewFile::Buffer : public std::streambuf {
   bool Close() {
     const bool flushed = Flush();
     const bool closed = CloseFile(fd_) == 0;
+    if (!closed && error_ == 0) error_ = errno;
     fd_ = -1;
     return flushed && closed;
   }
+  // The system's error number of the first write or close that failed; 0 when none gave one.
+  int Error() const { return error_; }
 
  protected:
   int_type overflow(int_type c) override {
@@ -114,7 +117,10 @@ class NewFile::Buffer : public std::streambuf {
     while (count > 0) {
       const auto n = WriteSome(fd_, data, count);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      if (n <= 0) {
+        if (n < 0 && error_ == 0) error_ = errno;
+        return false;
+      }
       data += n;
       count -= static_cast<std::size_t>(n);
     }
@@ -122,6 +128,7 @@ class NewFile::Buffer : public std::streambuf {
   }
 
   int fd_;
+  int error_ = 0;
   std::vector<char> block_;
 };
 
@@ -130,7 +137,7 @@ NewFile::NewFile(const std::filesystem::path& path) : path_(path), stream_(nullp
   const int fd = CreateNew(path, why);
   if (fd < 0) {
     path_.clear();  // not ours: never removed
-    throw Failure("cannot create " + Quoted(path) + ": " + why);
+    throw CreateFailure("cannot create " + Quoted(path) + ": " + why, why);
   }
   buffer_ = std::make_unique<Buffer>(fd);
   stream_.rdbuf(buffer_.get());
@@ -143,9 +150,9 @@ NewFile::~NewFile() {
   std::filesystem::remove(path_, ignored);
 }
 
-void NewFile::Close() {
+void NewFile::Close(const std::string& to) {
   const bool good = static_cast<bool>(stream_) && buffer_->Close();
-  if (!good) throw Failure("cannot write " + Quoted(path_));
+  if (!good) throw WriteFailure(to, buffer_->Error());
   path_.clear();
 }
 
@@ -168,8 +175,13 @@ std::string Quoted(const std::filesystem::path& path) {
 InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) throw Failure("cannot read " + Quoted(path) + ": it is a directory");
+  errno = 0;
   stream_.open(path, std::ios::binary);
-  if (!stream_) throw Failure("cannot open " + Quoted(path) + " for reading");
+  if (!stream_) {
+    const int error = errno;
+    throw Failure("cannot open " + Quoted(path) + " for reading" +
+                  (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+  }
   stream_.seekg(0, std::ios::end);
   const std::streamoff end = stream_.tellg();
   if (end < 0) throw Failure("cannot read " + Quoted(path));
@@ -185,6 +197,10 @@ void InputFile::ReadAt(std::uint64_t position, void* buffer, std::size_t count) 
   if (stream_.gcount() != static_cast<std::streamsize>(count)) throw Failure("cannot read " + Quoted(path_));
 }
 
+Failure WriteFailure(const std::string& to, int error) {
+  return Failure("cannot write " + to + (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+}
+
 void CopyBytes(std::istream& in, const std::string& from, std::ostream& out, const std::string& to,
                std::uint64_t count, Progress& progress) {
   const auto buffer = std::make_unique<char[]>(kCopyChunk);
@@ -192,8 +208,9 @@ void CopyBytes(std::istream& in, const std::string& from, std::ostream& out, con
     const std::size_t chunk = count < kCopyChunk ? static_cast<std::size_t>(count) : kCopyChunk;
     in.read(buffer.get(), static_cast<std::streamsize>(chunk));
     if (in.gcount() != static_cast<std::streamsize>(chunk)) throw Failure("cannot read " + from + ": it ended early");
+    errno = 0;
     out.write(buffer.get(), static_cast<std::streamsize>(chunk));
-    if (!out) throw Failure("cannot write " + to);
+    if (!out) throw WriteFailure(to, errno);
     progress.Advance(chunk);
     count -= chunk;
   }

@@ -20,6 +20,16 @@ class Failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// NewFile could not create its file; Reason() is the system's word for why.
+class CreateFailure : public Failure {
+ public:
+  CreateFailure(const std::string& message, std::string reason) : Failure(message), reason_(std::move(reason)) {}
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
 inline constexpr std::size_t kCopyChunk = 1 << 20;
 
 std::filesystem::path PathFromUtf8(const std::string& text);
@@ -58,8 +68,8 @@ class NewFile {
   NewFile& operator=(const NewFile&) = delete;
 
   std::ostream& Stream() { return stream_; }
-  // Throws Failure when a write or the close failed.
-  void Close();
+  // Throws Failure, naming the file `to`, when a write or the close failed.
+  void Close(const std::string& to);
 
  private:
   class Buffer;
@@ -82,6 +92,9 @@ class FileSource : public payload::Source {
 };
 
 // Copies exactly `count` bytes from the current position of `in` (named `from` in messages) to
+// "cannot write `to`", with the system's reason for the error number, when there is one.
+Failure WriteFailure(const std::string& to, int error);
+
 // `out` (named `to`) in chunks of kCopyChunk; throws Failure when the input ends early or a
 // write fails.
 void CopyBytes(std::istream& in, const std::string& from, std::ostream& out, const std::string& to,

@@ -33,7 +33,8 @@ PackInput MakeInput(const fs::path& source, std::u16string name) {
                   Utf16ToUtf8(formed) + "\"");
   if (payload::IsConfigName(name))
     throw Failure("cannot store " + Quoted(source) + " as an entry named \"" + Utf16ToUtf8(name) +
-                  "\": that is the configuration; give it with --config");
+                  "\": that name is the configuration's; give the configuration with --config, from outside "
+                  "the folders you pack");
   std::error_code error;
   const std::uintmax_t size = fs::file_size(source, error);
   if (error) throw Failure("cannot read " + Quoted(source) + ": " + error.message());
@@ -56,7 +57,9 @@ void CollectDirectory(const fs::path& root, std::vector<PackInput>& inputs, cons
       }
       continue;
     }
-    if (!entry.is_regular_file()) throw Failure(Quoted(entry.path()) + " is not a regular file");
+    if (!entry.is_regular_file())
+      throw Failure(Quoted(entry.path()) + (IsLink(entry.path()) && !entry.exists() ? " is a link that leads nowhere"
+                                                                                        : " is not a regular file"));
     const fs::path relative = entry.path().lexically_relative(root);
     if (std::distance(relative.begin(), relative.end()) != 1)
       throw Failure(Quoted(entry.path()) + " lies in a subfolder of " + Quoted(root) +
@@ -77,7 +80,10 @@ std::vector<PackInput> CollectInputs(const std::vector<std::string>& argsUtf8, c
     const fs::path source = PathFromUtf8(arg);
     std::error_code error;
     const fs::file_status status = fs::status(source, error);
-    if (!fs::exists(status)) throw Failure("cannot find " + Quoted(source));
+    if (!fs::exists(status))
+      throw Failure(error && error != std::errc::no_such_file_or_directory
+                        ? "cannot read " + Quoted(source) + ": " + error.message()
+                        : "cannot find " + Quoted(source));
     if (fs::is_directory(status))
       CollectDirectory(source, inputs, console);
     else if (fs::is_regular_file(status))

@@ -34,6 +34,14 @@ void RefuseLinks(const fs::path& directory, const fs::path& target) {
   }
 }
 
+// An entry named like the package, extracted beside it, would replace the package while it is
+// being read.
+void RefuseReplacingThePackage(const fs::path& packagePath, const fs::path& target) {
+  std::error_code error;
+  if (fs::equivalent(target, packagePath, error))
+    throw Failure("cannot write " + Quoted(target) + ": it is the package being extracted");
+}
+
 // An entry that is also a folder of another entry, or a path below `directory` that meets a file
 // where a folder must be (or a folder where the file goes), would stop the extraction half-way.
 void RefuseFileFolderClashes(const fs::path& directory, const std::vector<payload::Entry>& entries) {
@@ -84,7 +92,11 @@ void ExtractPackage(const fs::path& packagePath, const fs::path& directory, cons
   }
   for (const std::string& message : DuplicateNames(names)) console.Warn(message);
 
-  for (const payload::Entry& entry : entries) RefuseLinks(directory, TargetPath(directory, entry.name));
+  for (const payload::Entry& entry : entries) {
+    const fs::path target = TargetPath(directory, entry.name);
+    RefuseLinks(directory, target);
+    RefuseReplacingThePackage(packagePath, target);
+  }
   RefuseFileFolderClashes(directory, entries);
 
   Progress progress(console.ProgressStream(), "Extracting " + Quoted(packagePath), total);
@@ -101,7 +113,7 @@ void ExtractPackage(const fs::path& packagePath, const fs::path& directory, cons
     package.File().Stream().clear();
     package.File().Stream().seekg(static_cast<std::streamoff>(entry.start));
     CopyBytes(package.File().Stream(), Quoted(packagePath), out.Stream(), Quoted(target), entry.size, progress);
-    out.Close();
+    out.Close(Quoted(target));
   }
 }
 

@@ -28,6 +28,13 @@ void CheckSignature(PackageReader& package, Verdict& verdict) {
                              ": sign the package after creating it, and use a stub packed by this sfxpack");
     return;
   }
+  if (end < package.File().Size()) {
+    verdict.signature = "signed (Authenticode), but bytes follow the signature";
+    verdict.errors.push_back(std::to_string(package.File().Size() - end) +
+                             " bytes follow the signature: they were added after signing, so Windows will find the "
+                             "signature invalid; sign the package again");
+    return;
+  }
   verdict.signature = "signed (Authenticode); the signature lies behind the payload and covers it";
 }
 
@@ -74,15 +81,10 @@ Verdict VerifyPackage(const std::filesystem::path& path) {
     return verdict;
   }
   if (const auto untitled = UntitledWarning(config)) verdict.warnings.push_back(*untitled);
-  if (!config) {
-    verdict.warnings.push_back("no config.txt: the stub extracts the entries and starts nothing");
-    return verdict;
-  }
-  const std::optional<std::string> setup = ConfigValue(SplitConfigLines(*config), "Setup");
-  if (!setup || setup->empty())
-    verdict.warnings.push_back("config.txt names no Setup: the stub extracts the entries and starts nothing");
-  else if (const auto problem = SetupProblem(*setup, names))
-    verdict.errors.push_back(*problem);
+  for (std::string& warning : ConfigWarnings(config)) verdict.warnings.push_back(std::move(warning));
+  const std::optional<std::string> setup = config ? ConfigValue(SplitConfigLines(*config), "Setup") : std::nullopt;
+  if (const auto problem = setup ? SetupProblem(*setup, names) : std::nullopt)
+    (IsAscii(*setup) ? verdict.errors : verdict.warnings).push_back(*problem);
   return verdict;
 }
 

@@ -11,6 +11,7 @@
 #include "sfx/PayloadFormat.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 #include <sstream>
 
@@ -62,9 +63,24 @@ fs::path TemporaryPathFor(const fs::path& package) {
   return package.parent_path() / PathFromUtf8(name.str());
 }
 
+// The package replaces none of its inputs: a slip in -o, or a package written into the folder it
+// is made from, would destroy a source file or pack the last package into the next.
+void RefuseOutputAmongInputs(const fs::path& package, const std::vector<PackInput>& inputs,
+                             const std::optional<std::string>& configFile) {
+  std::error_code error;
+  if (!fs::exists(package, error)) return;
+  auto same = [&](const fs::path& input) { return fs::equivalent(package, input, error); };
+  for (const PackInput& input : inputs)
+    if (same(input.source))
+      throw Failure("cannot write " + Quoted(package) + ": it is one of the inputs (" + Quoted(input.source) + ")");
+  if (configFile && same(PathFromUtf8(*configFile)))
+    throw Failure("cannot write " + Quoted(package) + ": it is the --config file");
+}
+
 void WriteBytes(std::ostream& out, const std::vector<std::uint8_t>& bytes, const std::string& to) {
+  errno = 0;
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw Failure("cannot write " + to);
+  if (!out) throw WriteFailure(to, errno);
 }
 
 void WriteEntryHeader(std::ostream& out, std::u16string_view name, std::uint64_t size, const std::string& to) {
@@ -121,6 +137,7 @@ void CreatePackage(const CreateCommand& command, const Console& console) {
   for (const std::string& message : DuplicateNames(names)) console.Warn(message);
   if (const auto untitled = UntitledWarning(config))
     console.Warn(*untitled + (command.config ? " (add a line Title=...)" : " (give --title)"));
+  for (const std::string& warning : ConfigWarnings(config)) console.Warn(warning);
   if (config) {
     // Only a warning: the program may come with a later version of the package's contents.
     const std::optional<std::string> setup = ConfigValue(SplitConfigLines(*config), "Setup");
@@ -130,6 +147,7 @@ void CreatePackage(const CreateCommand& command, const Console& console) {
 
   const fs::path package = PathFromUtf8(command.output);
   if (fs::is_directory(package)) throw Failure("cannot write " + Quoted(package) + ": it is a directory");
+  RefuseOutputAmongInputs(package, inputs, command.config);
   TemporaryFile temporary(TemporaryPathFor(package));
   const std::string to = Quoted(package);
   {
@@ -137,11 +155,11 @@ void CreatePackage(const CreateCommand& command, const Console& console) {
     std::optional<NewFile> out;
     try {
       out.emplace(temporary.Path());
-    } catch (const Failure&) {
-      throw Failure("cannot write " + to + ": cannot create a file in its folder");
+    } catch (const CreateFailure& e) {
+      throw Failure("cannot write " + to + ": cannot create a file in its folder (" + e.Reason() + ")");
     }
     WritePackage(out->Stream(), to, stub, inputs, config, console);
-    out->Close();
+    out->Close(to);
   }
   std::error_code error;
   fs::rename(temporary.Path(), package, error);

@@ -20,12 +20,16 @@ namespace {
 
 #ifndef _WIN32
 // The handler may only call what is safe in a signal, so the path waits in a buffer of its own.
-// A signal the run was started to ignore (nohup, a background job) stays ignored.
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// A signal the run was started to ignore (nohup, a background job) stays ignored. A file size
+// limit is not a signal to end: while it is ignored, the write past the limit fails and the run
+// ends as for any failed write.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 char gInterruptedRemoves[4096];
 volatile std::sig_atomic_t gInterruptArmed = 0;
 struct sigaction gPreviousActions[std::size(kCleanupSignals)];
 bool gReplaced[std::size(kCleanupSignals)];
+struct sigaction gPreviousSizeLimitAction;
+bool gSizeLimitIgnored;
 
 extern "C" void RemoveOnSignal(int signal) {
   if (gInterruptArmed) unlink(gInterruptedRemoves);
@@ -48,12 +52,17 @@ void ArmInterruptRemoval(const fs::path& path) {
     sigemptyset(&action.sa_mask);
     gReplaced[i] = sigaction(kCleanupSignals[i], &action, nullptr) == 0;
   }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  gSizeLimitIgnored = sigaction(SIGXFSZ, &ignore, &gPreviousSizeLimitAction) == 0;
 }
 
 void DisarmInterruptRemoval() {
   if (!gInterruptArmed) return;
   for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i)
     if (gReplaced[i]) sigaction(kCleanupSignals[i], &gPreviousActions[i], nullptr);
+  if (gSizeLimitIgnored) sigaction(SIGXFSZ, &gPreviousSizeLimitAction, nullptr);
   gInterruptArmed = 0;
 }
 #else

@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace sfxpack {
@@ -141,6 +142,10 @@ std::string Windows1252ToUtf8(std::string_view ansi) {
     AppendUtf8(out, c);
   }
   return out;
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 std::u16string NameKey(std::u16string_view name) {

@@ -2,6 +2,8 @@
 
 #include "sfx/PayloadFormat.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -129,6 +131,10 @@ Workspace::Workspace(const std::wstring& name) : dir_(WorkRoot() + L"\\" + name)
   CreateDirectoryW(Temp().c_str(), nullptr);
 }
 
+Workspace::~Workspace() {
+  if (!::testing::Test::HasFailure()) DeleteTree(dir_);
+}
+
 std::wstring Workspace::WriteInput(const std::wstring& name, const std::string& content) const {
   const std::wstring path = In(name);
   WriteBytes(path, content.data(), content.size());
@@ -183,6 +189,8 @@ RunResult Workspace::Run(const RunOptions& options) const {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::wstring command = Quote(Package());
+  const HANDLE tempWatch = FindFirstChangeNotificationW((options.temp.empty() ? Temp() : options.temp).c_str(), FALSE,
+                                                        FILE_NOTIFY_CHANGE_DIR_NAME);
   if (!CreateProcessW(Package().c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                       environment.data(), dir_.c_str(), &si, &pi)) {
     result.exitCode = 0xFFFFFFFF;
@@ -208,6 +216,8 @@ RunResult Workspace::Run(const RunOptions& options) const {
       }
       result.windowSeen = true;
     }
+    // The report first: a window still visible after it was written was shown while the setup ran.
+    if (form && FileExists(Report()) && IsWindowVisible(form)) result.shownWhileSetupRan = true;
     // The interruption waits for the shown window: its first showing starts the worker.
     if (form && !interrupted && options.interrupt == RunOptions::Interrupt::kAccessibleCancel &&
         IsWindowVisible(form)) {
@@ -251,6 +261,10 @@ RunResult Workspace::Run(const RunOptions& options) const {
   }
   if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 0xDEAD);
   GetExitCodeProcess(pi.hProcess, &result.exitCode);
+  if (tempWatch != INVALID_HANDLE_VALUE) {
+    result.tempChanged = WaitForSingleObject(tempWatch, 0) == WAIT_OBJECT_0;
+    FindCloseChangeNotification(tempWatch);
+  }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return result;

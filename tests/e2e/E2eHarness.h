@@ -40,12 +40,18 @@ struct RunResult {
   std::vector<probe::AccessibleNode> accessible;  // what a screen reader read before pressing Cancel
   std::vector<std::wstring> errorBoxes;      // texts of the error boxes shown
   std::vector<std::wstring> errorCaptions;
+  bool shownWhileSetupRan = false;           // the window was visible once the report was written
+  bool tempChanged = false;                  // a folder was made or removed in TEMP during the run
 };
 
 // A fresh work folder for one test: <build>/e2e/<name>, with in\ (inputs) and temp\.
 class Workspace {
  public:
   explicit Workspace(const std::wstring& name);
+  // Removed again once the test has passed; kept for a look when it has failed.
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
 
   const std::wstring& Dir() const { return dir_; }
   std::wstring In(const std::wstring& name) const { return dir_ + L"\\in\\" + name; }

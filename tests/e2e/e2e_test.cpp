@@ -43,6 +43,7 @@ TEST(EndToEnd, ExtractsRunsTheSetupProgramAndCleansUp) {
   const RunResult r = w.Run();
   EXPECT_TRUE(r.windowSeen);
   EXPECT_EQ(r.caption, L"Demo Product Setup");
+  EXPECT_FALSE(r.shownWhileSetupRan) << "the window is hidden while the setup program runs";
   // The lines are painted by the layout; the button is the window that still has a text.
   EXPECT_NE(std::find(r.texts.begin(), r.texts.end(), L"Cancel"), r.texts.end());
   EXPECT_TRUE(r.errorBoxes.empty()) << Narrow(FirstError(r));
@@ -65,6 +66,7 @@ TEST(EndToEnd, ExtractsRunsTheSetupProgramAndCleansUp) {
   EXPECT_EQ(files.at(L"SetupDemos.dat").size, L"1048576");
   for (const auto& [name, file] : files) EXPECT_EQ(file.access, L"read-only") << Narrow(name);
   EXPECT_TRUE(w.TempFolders().empty()) << "the folder is removed";
+  EXPECT_TRUE(r.tempChanged) << "the watch sees the stub's folder";
 }
 
 TEST(EndToEnd, NothingToStart) {
@@ -91,6 +93,7 @@ TEST(EndToEnd, NoEntriesCreatesNoFolder) {
   EXPECT_EQ(r.exitCode, 0u);
   EXPECT_TRUE(r.errorBoxes.empty()) << Narrow(FirstError(r));
   EXPECT_TRUE(w.TempFolders().empty());
+  EXPECT_FALSE(r.tempChanged) << "no folder was made, not even for a moment";
 }
 
 TEST(EndToEnd, AMissingSetupProgramIsReportedWithTheRunLine) {
@@ -150,6 +153,11 @@ TEST(EndToEnd, EntryNamesThatWouldLeaveTheFolderAreRefused) {
   int i = 0;
   for (const std::u16string& name : names) {
     Workspace w(L"bad-name-" + std::to_wstring(i++));
+    // Where each name would land: beside the folder, and at the roots of the work folder's drive
+    // and of C: ("\\x" and "C:x" resolve there). Stale copies from an earlier run go first.
+    const std::wstring landings[] = {w.Dir() + L"\\escaped.txt", w.Temp() + L"\\escaped.txt",
+                                     w.Dir().substr(0, 2) + L"\\escaped.txt", L"C:\\escaped.txt"};
+    for (const std::wstring& path : landings) DeleteFileW(path.c_str());
     w.WriteRawPackage(MakePayload({{u"first.txt", "ok"}, {name, "evil"}, {u"config.txt", "Setup=first.txt"}}));
     const RunResult r = w.Run();
     const std::string what(name.begin(), name.end());
@@ -157,8 +165,7 @@ TEST(EndToEnd, EntryNamesThatWouldLeaveTheFolderAreRefused) {
     EXPECT_EQ(r.errorBoxes[0], L"EInOutArgumentException Invalid characters in path\r\n") << what;
     EXPECT_EQ(r.exitCode, 1u) << what;
     EXPECT_TRUE(w.TempFolders().empty()) << what;
-    EXPECT_FALSE(FileExists(w.Dir() + L"\\escaped.txt")) << what;
-    EXPECT_FALSE(FileExists(w.Temp() + L"\\escaped.txt")) << what;
+    for (const std::wstring& path : landings) EXPECT_FALSE(FileExists(path)) << what << " -> " << Narrow(path);
   }
 }
 
@@ -237,7 +244,10 @@ TEST(EndToEnd, AScreenReaderFollowsTheExtractionAndCancelsIt) {
 
 TEST(EndToEnd, AFileTheSetupProgramLeavesLockedIsSkipped) {
   Workspace w(L"locked");
-  const auto setup = w.AddTestSetup(L"Setup.exe", 5, L"Setup.dat:6000");
+  // The helper holds the file until the checks below are done (60 s at most).
+  const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, L"testsetup-release");
+  struct Release { HANDLE h; ~Release() { SetEvent(h); CloseHandle(h); } } releaseAtEnd{release};
+  const auto setup = w.AddTestSetup(L"Setup.exe", 5, L"Setup.dat:60000");
   ASSERT_EQ(w.Pack({L"--setup", L"Setup.exe", setup[0], setup[1], w.WriteInput(L"Setup.dat", "data")}), 0);
   const RunResult r = w.Run();
   EXPECT_TRUE(r.errorBoxes.empty()) << Narrow(FirstError(r));

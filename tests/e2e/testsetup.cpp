@@ -24,6 +24,7 @@ std::wstring IniValue(const std::wstring& ini, const wchar_t* key) {
 }
 
 constexpr wchar_t kHoldingEvent[] = L"testsetup-holding";
+constexpr wchar_t kReleaseEvent[] = L"testsetup-release";
 
 // Holds the file open without delete sharing, so it cannot be removed while we sleep. Read
 // access with read sharing fits beside the handles the stub itself keeps until we have ended.
@@ -33,7 +34,10 @@ int Hold(const wchar_t* file, const wchar_t* ms) {
     SetEvent(holding);
     CloseHandle(holding);
   }
-  Sleep(static_cast<DWORD>(_wtoi(ms)));
+  // Until the test has looked (it sets the event), or <ms> at most.
+  const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, kReleaseEvent);
+  WaitForSingleObject(release, static_cast<DWORD>(_wtoi(ms)));
+  CloseHandle(release);
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   return 0;
 }

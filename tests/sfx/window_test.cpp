@@ -285,7 +285,9 @@ TEST_F(WindowTest, ScreenshotMatchesTheReference) {
         break;
       }
   }
-  EXPECT_LE(different * 100, width * height) << name << ": " << different << " pixels differ";
+  // Room for a few glyph edges that another font build smooths differently, no more: a bar
+  // filled a few pixels too far is already more.
+  EXPECT_LE(different * 2000, width * height) << name << ": " << different << " pixels differ";
 }
 
 // Without visual styles the standard painter draws: the separator is a line of the shadow colour

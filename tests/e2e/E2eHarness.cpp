@@ -93,7 +93,9 @@ DWORD RunAndWait(const std::wstring& commandLine) {
   PROCESS_INFORMATION pi{};
   std::wstring command = commandLine;
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0xFFFFFFFF;
-  WaitForSingleObject(pi.hProcess, 120000);
+  // No limit of its own: packing 600 MiB on a slow disk takes what it takes, and the test's
+  // timeout ends a run that hangs.
+  WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0xFFFFFFFF;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hThread);

@@ -399,14 +399,17 @@ TEST_F(Sfxpack, WarnsAboutNamesThatDifferOnlyInCase) {
   WriteFile(Path("other/\xC3\xA4.txt"), "2");
   WriteFile(Path("more/\xC3\x84.TXT"), "3");
   WriteFile(Path("more/a.TXT"), "4");
-  // Fullwidth a, alpha with tonos and final sigma, each beside its upper case (or plain) letter.
-  for (const char* name : {"\xEF\xBD\x81", "\xEF\xBC\xA1", "\xCE\xAC", "\xCE\x86", "\xCF\x82", "\xCF\x83"})
+  // Fullwidth a, alpha with tonos, final sigma, Vietnamese u with horn and o with horn and acute,
+  // Armenian ayb, each beside its upper case (or plain) letter.
+  for (const char* name : {"\xEF\xBD\x81", "\xEF\xBC\xA1", "\xCE\xAC", "\xCE\x86", "\xCF\x82", "\xCF\x83",
+                           "\xC6\xB0\xE1\xBB\x9B", "\xC6\xAF\xE1\xBB\x9A", "\xD5\xA1", "\xD4\xB1"})
     WriteFile(Path("more") / name, "5");
   const Result r = Create({P("in"), P("other"), P("more")});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("warning: duplicate entry names (Windows does not tell them apart by case): \"A.txt\", \"a.TXT\""), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\"\xC3\xA4.txt\", \"\xC3\x84.TXT\""), std::string::npos) << r.err;
-  for (const char* pair : {"\"\xEF\xBC\xA1\", \"\xEF\xBD\x81\"", "\"\xCE\x86\", \"\xCE\xAC\"", "\"\xCF\x82\", \"\xCF\x83\""})
+  for (const char* pair : {"\"\xEF\xBC\xA1\", \"\xEF\xBD\x81\"", "\"\xCE\x86\", \"\xCE\xAC\"", "\"\xCF\x82\", \"\xCF\x83\"",
+                           "\"\xC6\xAF\xE1\xBB\x9A\", \"\xC6\xB0\xE1\xBB\x9B\"", "\"\xD4\xB1\", \"\xD5\xA1\""})
     EXPECT_NE(r.err.find(pair), std::string::npos) << pair << "\n" << r.err;
   const Result verified = Run({"verify", P("pkg.exe")});
   EXPECT_EQ(verified.code, 0);

@@ -23,8 +23,8 @@ bool IsAscii(std::string_view text);
 std::string EscapeControls(std::string_view utf8);
 
 // A key under which names equal without regard to case, as Windows file systems see them, are
-// equal: letters of the Latin, Greek and Cyrillic blocks and the fullwidth Latin letters are
-// folded to upper case.
+// equal: every letter of the Basic Multilingual Plane with a single upper case letter is folded
+// to it.
 std::u16string NameKey(std::u16string_view name);
 
 }  // namespace sfxpack

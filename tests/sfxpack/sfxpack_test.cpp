@@ -249,6 +249,24 @@ TEST_F(Sfxpack, APackageNameOfAnyLengthTheFileSystemAllows) {
   EXPECT_EQ(Leftovers(), std::vector<std::string>{name});
 }
 
+// Below %TEMP%\{GUID}\ a path may hold 259 characters; the stub's extraction folder leaves a name
+// of 156 room for a temporary folder's path of 64.
+TEST_F(Sfxpack, WarnsAboutNamesTooLongForMostTemporaryFolders) {
+  const std::string fits = std::string(152, 'a') + ".txt", tooLong = std::string(153, 'b') + ".txt";
+  WriteFile(Path("in") / fits, "1");
+  WriteFile(Path("in") / tooLong, "2");
+  const Result created = Create({"--setup", fits, "--title", "T", P("in")});
+  const Result verified = Run({"verify", P("pkg.exe")});
+  EXPECT_EQ(created.code, 0) << created.err;
+  EXPECT_EQ(verified.code, 0) << verified.err;
+  for (const std::string& err : {created.err, verified.err}) {
+    EXPECT_NE(err.find("warning: entry \"" + tooLong + "\": its name of 157 characters fits in the 259 characters "
+                       "Windows allows in a path only where the temporary folder's path has at most 63"),
+              std::string::npos) << err;
+    EXPECT_EQ(err.find(fits + "\": its name"), std::string::npos) << err;
+  }
+}
+
 // Ended from outside: Ctrl-C, kill, a closed terminal, Ctrl-\\.
 TEST_F(Sfxpack, AnInterruptedCreateLeavesNoTemporaryFile) {
   WriteFile(Path("in/big.bin"), "");

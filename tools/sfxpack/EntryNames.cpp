@@ -89,6 +89,17 @@ std::optional<std::u16string> FormedSetupName(std::u16string_view setup) {
 
 }  // namespace
 
+std::optional<std::string> LongNameWarning(std::u16string_view name) {
+  constexpr std::size_t kMaxPath = 259;
+  constexpr std::size_t kFolder = 38 + 1;  // "{GUID}\"
+  constexpr std::size_t kUsualTemp = 64;   // "C:\Users\<name>\AppData\Local\Temp\", with room
+  if (name.size() + kFolder + kUsualTemp <= kMaxPath) return std::nullopt;
+  const std::size_t room = name.size() + kFolder < kMaxPath ? kMaxPath - kFolder - name.size() : 0;
+  return "entry \"" + Utf16ToUtf8(name) + "\": its name of " + std::to_string(name.size()) +
+         " characters fits in the 259 characters Windows allows in a path only where the temporary folder's path "
+         "has at most " + std::to_string(room) + " (most users' has about 50), so the stub may fail to extract it";
+}
+
 bool SetupNamesAnEntry(const std::string& setupAnsi, const std::vector<std::u16string>& names) {
   const std::optional<std::u16string> formed = FormedSetupName(Utf8ToUtf16(Windows1252ToUtf8(setupAnsi)));
   if (!formed) return false;

@@ -20,6 +20,11 @@ std::u16string PathKey(std::u16string_view name);
 // case once formed.
 std::vector<std::string> DuplicateNames(const std::vector<std::u16string>& names);
 
+// A warning for a name so long that, below the stub's extraction folder (%TEMP%\{GUID}\), the
+// path passes the 259 characters Windows allows unless the temporary folder's own path is
+// shorter than it is for most users (about 50 characters).
+std::optional<std::string> LongNameWarning(std::u16string_view name);
+
 // Whether the Setup value of the configuration (Windows-1252 text) names one of `names`; the
 // stub starts it from the folder it extracted the entries into.
 bool SetupNamesAnEntry(const std::string& setupAnsi, const std::vector<std::u16string>& names);

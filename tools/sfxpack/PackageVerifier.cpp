@@ -64,6 +64,7 @@ Verdict VerifyPackage(const std::filesystem::path& path) {
     else if (const std::u16string formed = FormedName(entry.name); formed != entry.name)
       verdict.warnings.push_back("entry \"" + Utf16ToUtf8(entry.name) + "\": Windows cuts trailing dots and spaces, so the stub extracts it as \"" +
                                  Utf16ToUtf8(formed) + "\"");
+    if (const auto longName = LongNameWarning(entry.name)) verdict.warnings.push_back(*longName);
     if (payload::IsConfigName(entry.name))
       ++configs;
     else

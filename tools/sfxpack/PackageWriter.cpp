@@ -133,7 +133,10 @@ void CreatePackage(const CreateCommand& command, const Console& console) {
   const std::optional<std::string> config = ConfigFor(command);
   if (inputs.size() + 1 > static_cast<std::size_t>(INT32_MAX)) throw Failure("too many files for one package");
   std::vector<std::u16string> names;
-  for (const PackInput& input : inputs) names.push_back(input.name);
+  for (const PackInput& input : inputs) {
+    names.push_back(input.name);
+    if (const auto longName = LongNameWarning(input.name)) console.Warn(*longName);
+  }
   for (const std::string& message : DuplicateNames(names)) console.Warn(message);
   if (const auto untitled = UntitledWarning(config))
     console.Warn(*untitled + (command.config ? " (add a line Title=...)" : " (give --title)"));

@@ -388,8 +388,13 @@ bool TkwLayoutControl::CanAutoSize(int& newWidth, int& newHeight) {
   if (viewInfo == nullptr || !viewInfo->IsValid() || Root() == nullptr) return false;
   const TSize client = SizeOf(ClientRect());
   const TSize content = SizeOf(viewInfo->ContentBounds());
-  if (Root()->RealAlignHorz() != ahClient) newWidth = Width() - client.cx + content.cx;
-  if (Root()->RealAlignVert() != avClient) newHeight = Height() - client.cy + content.cy;
+  // Anchored to both sides, the control takes its size in that direction from its parent.
+  constexpr platform::TAnchors leftAndRight = platform::akLeft | platform::akRight;
+  constexpr platform::TAnchors topAndBottom = platform::akTop | platform::akBottom;
+  if (Root()->RealAlignHorz() != ahClient && (Anchors() & leftAndRight) != leftAndRight)
+    newWidth = Width() - client.cx + content.cx;
+  if (Root()->RealAlignVert() != avClient && (Anchors() & topAndBottom) != topAndBottom)
+    newHeight = Height() - client.cy + content.cy;
   return true;
 }
 

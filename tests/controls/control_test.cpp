@@ -45,6 +45,7 @@ class TestControl : public TjmControl, public IjmFontListener {
   int mouseDowns = 0;
   bool hasBackground = false;
   bool failing = false;  // DoPaint throws once it has drawn the border
+  bool fillWhole = false;  // DoPaint fills the whole window, border included
   std::vector<std::string>* fontLog = nullptr;
 
   TRect Bounds() const { return GetBounds(); }
@@ -62,7 +63,7 @@ class TestControl : public TjmControl, public IjmFontListener {
     if (failing) throw platform::Exception(L"cannot be drawn");
     ++paints;
     paintedOnWindowDC = WindowFromDC(ActualCanvas().Handle()) == Handle();
-    ActualCanvas().FillRect(GetClientBounds(), kContent);
+    ActualCanvas().FillRect(fillWhole ? ClientRect() : GetClientBounds(), kContent);
   }
   bool HasBackground() const override { return hasBackground; }
   void LookAndFeelChanged(TjmLookAndFeel* sender, TjmLookAndFeelValues changedValues) override {
@@ -157,6 +158,16 @@ TEST_F(ControlTest, PaintsDoubleBufferedWithTheStandardBorderAndTheContentInside
   EXPECT_EQ(shown->Rgb(59, 39), DibColor(platform::clBtnHighlight));
   EXPECT_EQ(shown->Rgb(58, 38), DibColor(platform::cl3DLight));
   EXPECT_TRUE(shown->AllRGB(2, 2, 58, 38, DibColor(kContent)));
+}
+
+// The content is clipped to the client bounds: a descendant that paints all of its window leaves
+// the border as the painter drew it.
+TEST_F(ControlTest, ContentPaintedOverTheWholeWindowLeavesTheBorder) {
+  TestControl* control = NewControl(10, 10, 60, 40);
+  control->fillWhole = true;
+  control->Invalidate();
+  control->Update();
+  ExpectBorderAndContent(*Capture(*control), *ReferenceBorder(*control), control->BorderSize());
 }
 
 TEST_F(ControlTest, TheBorderFollowsTheLookAndFeelKindWithOneRepaintPerChange) {

@@ -319,6 +319,25 @@ TEST_F(ButtonTest, TheDialogManagersDefaultMarkAndTheFocusDrawTheDefaultFrame) {
   platform::Free(button);
 }
 
+// Under the mouse a focused button shows the hot look where the painter tracks the mouse: hot
+// comes before the default frame (the window's Cancel button has the focus).
+TEST_F(ButtonTest, AFocusedButtonUnderTheMouseIsDrawnHot) {
+  if (!lookandfeel::AreVisualStylesAvailable(lookandfeel::totButton))
+    GTEST_SKIP() << "needs a painter that tracks the mouse";
+  TjmButton* button = NewButton(true);
+  SetFocus(button->Handle());
+  PumpMessages();
+  ASSERT_TRUE(button->Focused());
+  ExpectPaintedByThePainter(*button, lookandfeel::jmbsDefault);
+  MoveTo(*button, 50, 12);
+  ASSERT_TRUE(PumpUntil([&] { return button->HasInternalState(bisHot); }));
+  ExpectPaintedByThePainter(*button, lookandfeel::jmbsHot);
+  MoveTo(*button, 200, 100);
+  ASSERT_TRUE(PumpUntil([&] { return !button->HasInternalState(bisHot); }));
+  ExpectPaintedByThePainter(*button, lookandfeel::jmbsDefault);
+  platform::Free(button);
+}
+
 TEST_F(ButtonTest, TheOptimalWidthMeasuresTheCaptionAsDrawnWithItsAcceleratorMarks) {
   struct Case {
     const wchar_t* caption;

@@ -65,6 +65,8 @@ TEST_F(ProgressBarModelTest, BoundsMoveEachOtherAndPullOverloadAndPeakIntoTheRan
   p.SetMax(20);
   EXPECT_EQ(p.Min(), 20);
   EXPECT_EQ(p.Max(), 20);
+  EXPECT_EQ(p.OverloadValue(), 20);
+  EXPECT_EQ(p.PeakValue(), 20);
   EXPECT_TRUE(p.MinValueAssigned());
 
   p.SetMin(0);
@@ -94,6 +96,19 @@ TEST_F(ProgressBarModelTest, OrderMattersMaxBeforePositionClampsAndANewRangeClam
   bar_->Properties().SetMin(130);
   EXPECT_EQ(bar_->Properties().Max(), 130);
   EXPECT_EQ(bar_->Position(), 110);
+}
+
+// A form may hold Position before the range: while the bar is read nothing is clamped, so the
+// stored position survives until the stored Max arrives.
+TEST_F(ProgressBarModelTest, NothingIsClampedWhileTheBarIsLoading) {
+  bar_->Loading();
+  bar_->SetPosition(150);
+  EXPECT_EQ(bar_->Position(), 150);
+  bar_->Properties().SetMax(1000);
+  bar_->Loaded();
+  EXPECT_EQ(bar_->Position(), 150);
+  bar_->SetPosition(1500);
+  EXPECT_EQ(bar_->Position(), 1000);
 }
 
 TEST_F(ProgressBarModelTest, TextSwitchesTheTextStyle) {

@@ -333,4 +333,23 @@ TEST_F(ProgressBarViewTest, PlainTextIsInvertedOverTheBarAndTheBackground) {
   platform::Free(bar);
 }
 
+// With SolidTextColor the text is drawn in the style's text colour, over the bar and beyond it.
+TEST_F(ProgressBarViewTest, ASolidTextColourDrawsTheTextInTheStylesTextColour) {
+  TjmProgressBar* bar = NewBar(false, 302, 23, true);
+  bar->Style().SetTextColor(kYellow);
+  bar->Properties().SetSolidTextColor(true);
+  bar->Properties().SetMax(100);
+  bar->SetPosition(50);
+  auto shown = Capture(*bar);
+  const TRect progress = bar->ViewInfo().ProgressBarRect;
+  int overBar = 0;
+  int overBackground = 0;
+  for (int y = progress.top; y < progress.bottom; ++y)
+    for (int x = progress.left; x < 300; ++x)
+      if (shown->Rgb(x, y) == DibColor(kYellow)) ++(x < progress.right ? overBar : overBackground);
+  EXPECT_GT(overBar, 0);
+  EXPECT_GT(overBackground, 0);
+  platform::Free(bar);
+}
+
 }  // namespace

@@ -125,6 +125,12 @@ TEST_F(DistributionTest, ClientRootGrowsWithTheHostButNotBelowItsMinimum) {
   root->SetAlignHorz(ahLeft);
   root->SetAlignVert(avTop);
   EXPECT_EQ(container.ViewInfo()->ContentBounds(), (TRect{0, 0, 10, 307}));
+  // A host smaller than the minimum in both directions; stretched across, the children may
+  // shrink to their controls' minimum width of 20.
+  root->SetAlignHorz(ahClient);
+  root->SetAlignVert(avClient);
+  container.SetClientSize({4, 50});
+  EXPECT_EQ(container.ViewInfo()->ContentBounds(), (TRect{0, 0, 20, 307}));
 }
 
 TEST_F(DistributionTest, UpdateBracketsCalculateOnceAtTheOutermostEnd) {

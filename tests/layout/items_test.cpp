@@ -147,6 +147,140 @@ TEST_F(ItemsTest, SeparatorCaptionIsCentredAcrossTheLine) {
   }
 }
 
+// A 101 x 61 control item with a 40 x 20 cell: the caption takes its side of the content, the
+// cell area the rest less the element offset, and the cell is aligned inside its area (a cell
+// aligned away from a caption at the near side takes its own width there and leaves the caption
+// the rest; a centred cell in an odd remainder goes half a pixel left).
+TEST_F(ItemsTest, CellItemsSplitTheirContentByTheCaptionLayout) {
+  struct Case {
+    const char* name;
+    bool caption;
+    TkwCaptionLayout layout;
+    TAlignment captionAlign;
+    TkwLayoutAlignHorz cellHorz;
+    TkwLayoutAlignVert cellVert;
+  } cases[] = {
+      {"caption left", true, clLeft, taLeftJustify, ahClient, avClient},
+      {"caption right", true, clRight, taLeftJustify, ahClient, avClient},
+      {"caption top", true, clTop, taLeftJustify, ahClient, avClient},
+      {"caption bottom", true, clBottom, taLeftJustify, ahClient, avClient},
+      {"caption left, cell right", true, clLeft, taRightJustify, ahRight, avClient},
+      {"caption right, cell left", true, clRight, taLeftJustify, ahLeft, avClient},
+      {"no caption, cell centred", false, clLeft, taLeftJustify, ahCenter, avCenter},
+  };
+  root->SetAlignHorz(ahLeft);
+  root->SetAlignVert(avTop);
+  auto* item = Add<TkwLayoutItem>(root);
+  item->SetAlignHorz(ahLeft);
+  item->SetCaption(L"AB");
+  item->ControlOptions().SetShowBorder(false);
+  item->ControlOptions().SetOriginalWidth(40);
+  item->ControlOptions().SetOriginalHeight(20);
+  item->SizeOptions().SetWidth(101);
+  item->SizeOptions().SetHeight(61);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    container.BeginUpdate();
+    item->SetShowCaption(c.caption);
+    item->CaptionOptions().SetLayout(c.layout);
+    item->CaptionOptions().SetAlignHorz(c.captionAlign);
+    item->ControlOptions().SetAlignHorz(c.cellHorz);
+    item->ControlOptions().SetAlignVert(c.cellVert);
+    container.EndUpdate();
+    auto* view = static_cast<TkwLayoutItemViewInfo*>(item->ViewInfo());
+    const int eh = view->LayoutLookAndFeel().GetElementOffsetHorz(container);
+    const int ev = view->LayoutLookAndFeel().GetElementOffsetVert(container);
+    const TRect content = view->ContentBounds();
+    ASSERT_EQ(content, (TRect{12, 12, 113, 73}));
+    const TRect& caption = view->CaptionViewInfo()->Bounds();
+    const int cw = caption.right - caption.left, ch = caption.bottom - caption.top;
+    TRect cell = content;
+    switch (c.layout) {
+      case clLeft:
+        if (c.cellHorz == ahRight) {
+          cell.left = content.right - 40;
+          EXPECT_EQ(caption.right, cell.left - eh);
+        } else {
+          if (c.caption) {
+            EXPECT_EQ(caption.left, content.left);
+            cell.left = caption.right + eh;
+          }
+        }
+        break;
+      case clRight:
+        if (c.cellHorz == ahLeft) {
+          cell.right = content.left + 40;
+          EXPECT_EQ(caption.left, cell.right + eh);
+        } else {
+          EXPECT_EQ(caption.right, content.right);
+          cell.right = caption.left - eh;
+        }
+        break;
+      case clTop:
+        EXPECT_EQ(caption.top, content.top);
+        cell.top = content.top + ch + ev;
+        break;
+      case clBottom:
+        EXPECT_EQ(caption.bottom, content.bottom);
+        cell.bottom = content.bottom - ch - ev;
+        break;
+    }
+    EXPECT_EQ(cw > 0, c.caption);
+    if (c.cellHorz == ahCenter) cell = {content.left + 30, content.top + 20, content.left + 70, content.top + 40};
+    EXPECT_EQ(view->CellBounds(), cell);
+  }
+}
+
+// A caption shown at one end of a separator keeps the line a pixel away from it along the line;
+// a centred caption leaves the whole content to the line (the painter keeps it off the caption).
+TEST_F(ItemsTest, SeparatorLineMakesRoomForItsCaption) {
+  auto* row = HiddenGroup(form, root, ldHorizontal);
+  auto* tall = Add<TkwLayoutItem>(row);
+  tall->SetShowCaption(false);
+  tall->ControlOptions().SetOriginalHeight(80);
+  tall->ControlOptions().SetOriginalWidth(40);
+  auto* upright = Add<TkwLayoutSeparatorItem>(row);
+  upright->SizeOptions().SetWidth(60);
+  auto* across = Add<TkwLayoutSeparatorItem>(root);
+  for (auto* separator : {upright, across}) {
+    separator->SetCaption(L"Details");
+    separator->SetShowCaption(true);
+  }
+  struct Case {
+    const char* name;
+    TkwLayoutSeparatorItem* separator;
+    TAlignment horz;
+    TkwAlignmentVert vert;
+  } cases[] = {
+      {"at the left", across, taLeftJustify, tavCenter},
+      {"at the right", across, taRightJustify, tavCenter},
+      {"centred along a horizontal line", across, taCenter, tavBottom},
+      {"at the top", upright, taLeftJustify, tavTop},
+      {"at the bottom", upright, taLeftJustify, tavBottom},
+      {"centred along a vertical line", upright, taLeftJustify, tavCenter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    container.BeginUpdate();
+    c.separator->CaptionOptions().SetAlignHorz(c.horz);
+    c.separator->CaptionOptions().SetAlignVert(c.vert);
+    container.EndUpdate();
+    auto* view = static_cast<TkwLayoutSeparatorItemViewInfo*>(c.separator->ViewInfo());
+    ASSERT_EQ(view->IsVertical(), c.separator == upright);
+    const TRect content = view->ContentBounds();
+    const TRect& caption = view->CaptionViewInfo()->Bounds();
+    TRect line = content;
+    if (c.separator == across) {
+      if (c.horz == taLeftJustify) line.left = caption.right + 1;
+      if (c.horz == taRightJustify) line.right = caption.left - 1;
+    } else {
+      if (c.vert == tavTop) line.top = caption.bottom + 1;
+      if (c.vert == tavBottom) line.bottom = caption.top - 1;
+    }
+    EXPECT_EQ(view->SeparatorBounds(), line);
+  }
+}
+
 TEST_F(ItemsTest, ImageItemIsItsImagesSize) {
   auto* image = Add<TkwLayoutImageItem>(root);
   image->SetShowCaption(false);

@@ -51,6 +51,44 @@ TEST_F(LayoutControlTest, AHostedControlResizedFromCodeKeepsItsNewSize) {
   EXPECT_EQ(ClientSizeOf(*host_), (TSize{326, 253}));
 }
 
+// Where the item and its control area are stretched, the stored original size stays when the
+// control is moved from code: its width there is the layout's doing, not its own.
+TEST_F(LayoutControlTest, AHostedControlMovedFromCodeKeepsItsStoredStretchedWidth) {
+  bar_->SetBounds(bar_->Left() + 5, bar_->Top(), bar_->Width(), bar_->Height());
+  PumpMessages();
+  EXPECT_EQ(barItem_->ControlOptions().OriginalWidth(), 121);
+  EXPECT_EQ(barItem_->ControlOptions().OriginalHeight(), 23);
+  EXPECT_EQ(WindowRectInParent(*bar_), (TRect{12, 158, 314, 181}));
+}
+
+// A root stretched across leaves the width to the control, even below what the content needs;
+// the auto-size follows the content's height only.
+TEST_F(LayoutControlTest, AClientAlignedRootLeavesTheWidthToTheControl) {
+  root_->SetAlignHorz(ahClient);
+  control_->SetBounds(0, 0, 100, 100);
+  PumpMessages();
+  EXPECT_EQ(ClientSizeOf(*control_), (TSize{100, 238}));
+}
+
+// Anchored to both sides in a direction, the control keeps its size in it; the other direction
+// still follows the content.
+TEST_F(LayoutControlTest, AnAutoSizedControlAnchoredToBothSidesKeepsThatSize) {
+  const struct {
+    platform::TAnchors anchors;
+    TSize bounds, client;
+  } cases[] = {
+      {platform::akLeft | platform::akTop | platform::akRight, {400, 100}, {400, 238}},
+      {platform::akLeft | platform::akTop | platform::akBottom, {100, 300}, {326, 300}},
+      {platform::akLeft | platform::akTop, {400, 300}, {326, 238}},
+  };
+  for (const auto& c : cases) {
+    control_->SetAnchors(c.anchors);
+    control_->SetBounds(0, 0, c.bounds.cx, c.bounds.cy);
+    PumpMessages();
+    EXPECT_EQ(ClientSizeOf(*control_), c.client) << c.bounds.cx << " x " << c.bounds.cy;
+  }
+}
+
 // The hosted controls draw in the layout's style (their look-and-feels follow the control's,
 // which follows the layout look-and-feel's), and their items follow their enabled state.
 TEST_F(LayoutControlTest, HostedControlsFollowTheLayoutsLookAndFeelAndTheirItemsTheirEnabledState) {

@@ -75,6 +75,26 @@ TEST_F(LayoutPaintingTest, CaptionsEnabledEmbossedOrInTheirDisabledColour) {
   EXPECT_GT(Count(*dib, CaptionOf(fileLine_), text), 10);
 }
 
+// An item without a control shows what the layout draws in its cell: the control border when the
+// item asks for one, else nothing, and the cell keeps the background.
+TEST_F(LayoutPaintingTest, AControlBorderOnlyWhereTheItemShowsOne) {
+  auto* empty = platform::Create<TkwLayoutItem>(owner_);
+  empty->SetShowCaption(false);
+  empty->ControlOptions().SetOriginalWidth(40);
+  empty->ControlOptions().SetOriginalHeight(20);
+  empty->SetParent(buttonRow_);
+  const std::uint32_t face = DibColor(platform::clBtnFace);
+  for (bool border : {true, false}) {
+    SCOPED_TRACE(border ? "border" : "no border");
+    empty->ControlOptions().SetShowBorder(border);
+    const TRect cell = static_cast<TkwLayoutItemViewInfo*>(empty->ViewInfo())->CellBounds();
+    ASSERT_FALSE(platform::IsRectEmpty(cell));
+    const auto dib = Capture(*control_);
+    const int area = (cell.right - cell.left) * (cell.bottom - cell.top);
+    EXPECT_EQ(Count(*dib, cell, face) == area, !border);
+  }
+}
+
 // A caption shown on a separator keeps the line 2 pixels away from its text.
 TEST_F(LayoutPaintingTest, ASeparatorsLineStopsBeforeItsCaption) {
   separator_->SetCaption(L"Options");

@@ -161,5 +161,30 @@ TEST(LayoutItemTreeTest, ParentsIndexesAndLoadingOrder) {
   platform::Free(form);
 }
 
+// An item is enabled only while its own flag is set and every group above it is enabled.
+TEST(LayoutItemTreeTest, AnItemIsEnabledOnlyWhileItsGroupsAre) {
+  CountingContainer container;
+  platform::TComponent* form = platform::Create<platform::TComponent>(nullptr);
+  auto* root = platform::Create<TkwLayoutGroup>(form);
+  container.SetRoot(root);
+  auto* group = platform::Create<TkwLayoutGroup>(form);
+  group->SetParent(root);
+  auto* item = platform::Create<TkwLayoutLabeledItem>(form);
+  item->SetParent(group);
+
+  group->SetEnabled(false);
+  EXPECT_FALSE(item->Enabled());
+  EXPECT_TRUE(root->Enabled());
+  root->SetEnabled(false);
+  group->SetEnabled(true);
+  EXPECT_FALSE(group->Enabled());
+  EXPECT_FALSE(item->Enabled());
+  root->SetEnabled(true);
+  EXPECT_TRUE(item->Enabled());
+  item->SetEnabled(false);
+  EXPECT_FALSE(item->Enabled());
+  platform::Free(form);
+}
+
 }  // namespace
 }  // namespace layouttest

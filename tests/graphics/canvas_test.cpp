@@ -57,7 +57,7 @@ bool IsInk(std::uint32_t p) { return p != kWhite; }
 TEST(Canvas, FrameRectFillsOnlyTheChosenSides) {
   const RECT r = Rect(5, 5, 25, 20);
   for (graphics::TjmBorders borders = 0; borders <= 15; ++borders) {
-    for (int width : {1, 3, 12}) {
+    for (int width : {1, 3, 12, 30}) {  // 30: wider than the rectangle, which holds every band
       Fixture f;
       f.canvas.FrameRect(r, kRedColor, width, borders);
       int wrong = 0;
@@ -94,6 +94,8 @@ TEST(Canvas, SentinelColours) {
 
   f.canvas.FillRect(Rect(0, 0, 10, 10), graphics::clDefault);
   EXPECT_TRUE(f.surface.AllRGB(0, 0, 10, 10, 0x00FF00)) << "clDefault fills with the brush set before";
+  f.canvas.FrameRect(Rect(0, 20, 10, 30), graphics::clDefault);
+  EXPECT_EQ(f.surface.Rgb(0, 25), 0x00FF00u) << "and frames with it";
 
   f.canvas.FrameRect(Rect(10, 10, 20, 20), graphics::clNone);
   f.canvas.FillRegion(TjmRegion(Rect(10, 10, 20, 20)), graphics::clNone);

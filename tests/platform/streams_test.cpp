@@ -71,4 +71,36 @@ TEST(MemoryStream, StandsAndWritesOnlyWithinWhatMemoryCanHold) {
   EXPECT_EQ(std::string(stream.Bytes().begin(), stream.Bytes().end()), "ABCDEFGH");
 }
 
+// A stream that gives or takes fewer bytes than asked is an error of its own kind, also when it
+// copies: a payload that ends early or a disk that fills up must not pass for a complete copy.
+TEST(Streams, ShortReadsAndWritesRaise) {
+  const auto expectError = [](const char* what, const wchar_t* className, const wchar_t* message, auto&& action) {
+    try {
+      action();
+      ADD_FAILURE() << what << ": no error";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.ClassName(), className) << what;
+      EXPECT_EQ(e.Message(), message) << what;
+    }
+  };
+  const String fileName = TempFileName();
+  TFileStream(fileName, fmCreate).WriteBuffer("abc", 3);
+  {
+    TFileStream file(fileName, fmOpenRead);
+    char buffer[4];
+    expectError("read past the end", L"EReadError", L"Stream read error", [&] { file.ReadBuffer(buffer, 4); });
+    file.SetPosition(1);
+    TMemoryStream copy;
+    expectError("copy past the end", L"EReadError", L"Stream read error", [&] { copy.CopyFrom(file, 3); });
+    expectError("write to a file opened for reading", L"EWriteError", L"Stream write error",
+                [&] { file.WriteBuffer("xyz", 3); });
+    TMemoryStream source;
+    source.WriteBuffer("xyz", 3);
+    source.SetPosition(0);
+    expectError("copy into a file opened for reading", L"EWriteError", L"Stream write error",
+                [&] { file.CopyFrom(source, 3); });
+  }
+  DeleteFileW(fileName.c_str());
+}
+
 }  // namespace

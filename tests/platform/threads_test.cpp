@@ -116,6 +116,7 @@ TEST(StringList, TextSplitsAtEveryLineBreak) {
       {L"a\r\n", {L"a"}},
       {L"a\r\nb\rc\nd", {L"a", L"b", L"c", L"d"}},
       {L"a\n\rb", {L"a", L"", L"b"}},
+      {L"a\n\nb\r\rc", {L"a", L"", L"b", L"", L"c"}},
       {L"\r\n\r\n", {L"", L""}},
       {L" a = b ", {L" a = b "}},
   };

@@ -24,6 +24,9 @@ TEST(PayloadStart, RuleOnSyntheticHeaders) {
       {"header offset 513 refused", {513, 1, false, 0x400, 0x200}, 0},
       {"no sections", {0x80, 0, false, 0x400, 0x200}, 0},
       {"last section header past 1024 bytes", {0x100, 17, false, 0x400, 0x200}, 0},
+      // The last section header may end exactly at byte 1024, not one byte later.
+      {"PE32: last section header ends at byte 1024", {496, 7, false, 0x400, 0x200}, 0x600},
+      {"PE32+: last section header ends at byte 1024", {480, 7, true, 0x400, 0x200}, 0x600},
       {"16 sections fit behind a 128-byte DOS stub", {0x80, 16, false, 0x400, 0x200}, 0x600},
       {"PE32+: 15 sections fit", {0x80, 15, true, 0x400, 0x200}, 0x600},
       {"PE32+: 16 sections do not", {0x80, 16, true, 0x400, 0x200}, 0},
@@ -107,6 +110,9 @@ TEST(Directory, MalformedDirectoriesAreRefused) {
     for (int i = 0; i < 4; ++i) p[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
     return Concat(image, p);
   };
+  // A name length of -1 where the name is empty: read as 0, the rest would parse.
+  auto unnamed = MakePayload({{u"", "12345"}});
+  std::fill_n(unnamed.begin() + 4, 4, 0xFF);
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -119,6 +125,7 @@ TEST(Directory, MalformedDirectoriesAreRefused) {
       {"count past the end", patched(0, 2), image.size()},
       {"huge count", patched(0, 0x7FFFFFFF), image.size()},
       {"negative name length", patched(4, -3), image.size()},
+      {"negative length of an empty name", Concat(image, unnamed), image.size()},
       {"name past the end", patched(4, 0x40000000), image.size()},
       {"negative size", patched(18, -5), image.size()},
       {"content past the end", patched(18, 6), image.size()},

@@ -116,6 +116,19 @@ TEST_F(Worker, ADeclinedPromptEndsQuietlyWith1223AndRemovesTheFolder) {
   EXPECT_EQ(Folders(), 0);
 }
 
+// The bar's maximum is the size of every entry, the configuration's included, which is not
+// copied: the bar ends short of its maximum by the configuration's size.
+TEST_F(Worker, TheBarCountsEveryEntryTheConfigurationIncluded) {
+  const std::string config = "Setup=Setup.exe\r\n";
+  UsePackage({{u"a.bin", std::string(1000, 'a')}, {u"Setup.exe", "MZ"}, {u"config.txt", config}});
+  platform::Application.CreateForm<sfx::TfmSfxForm>();
+  platform::Application.Run();
+  auto* form = static_cast<sfx::TfmSfxForm*>(platform::Application.MainForm());
+  EXPECT_EQ(form->jmProgressBar1->Properties().Max(), 1000 + 2 + config.size());
+  EXPECT_EQ(form->jmProgressBar1->Position(), 1000 + 2);
+  platform::Application.DestroyForms();
+}
+
 // A later entry of the same name, as Windows compares and forms names, replaces the earlier file, which
 // is held open by then: the hold is let go first, or the new file could not be created.
 TEST_F(Worker, ALaterEntryOfTheSameNameReplacesTheFile) {
@@ -264,6 +277,38 @@ TEST_F(Worker, TheWorkersHalfStaysShutToWritersUntilTheCheckerHasOpenedTheFile) 
   EXPECT_FALSE(gRewritten) << "the file was open to writers between the worker's half and the checker's";
   EXPECT_TRUE(reported_.empty()) << (reported_.empty() ? L"" : reported_[0].c_str());
   EXPECT_EQ(gLaunch.calls, 1);
+  EXPECT_EQ(Folders(), 0);
+}
+
+// Cancel stops the copy under way, not only the next entry: the file being copied is never
+// completed and nothing starts. The checker presses Cancel while the worker, about to replace the
+// file under check with a later entry of the same name, waits for it; that copy then begins with
+// the request already set.
+int gBigClosed = 0;
+
+void CountBigClosed(const String& fileName) {
+  if (fileName.ends_with(L"\\Big.dat")) ++gBigClosed;
+}
+
+void PressCancel(const String&) {
+  platform::TThread::Synchronize([] {
+    auto* form = static_cast<sfx::TfmSfxForm*>(platform::Application.MainForm());
+    SendMessageW(form->btnCancel->Handle(), BM_CLICK, 0, 0);
+  });
+}
+
+TEST_F(Worker, CancelStopsTheCopyUnderWayAndStartsNothing) {
+  const std::string large = LargeContent();
+  UsePackage({{u"Big.dat", large}, {u"Big.dat", large}, {u"Setup.exe", "MZ"}, {u"config.txt", "Setup=Setup.exe\r\n"}});
+  sfx::EntryFileClosed = &CountBigClosed;
+  sfx::EntryFileCheckStarting = &PressCancel;
+  Run();
+  sfx::EntryFileClosed = nullptr;
+  sfx::EntryFileCheckStarting = nullptr;
+  EXPECT_EQ(gBigClosed, 1) << "the copy under way ran to its end";
+  EXPECT_EQ(gLaunch.calls, 0) << "the setup program must not start";
+  EXPECT_TRUE(reported_.empty()) << (reported_.empty() ? L"" : reported_[0].c_str());
+  EXPECT_EQ(platform::ExitCode(), 1223);
   EXPECT_EQ(Folders(), 0);
 }
 

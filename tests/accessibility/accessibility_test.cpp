@@ -326,4 +326,60 @@ TEST_F(Accessibility, EscapeAndSpaceOrEnterOnTheFocusedCancelButtonCancel) {
   }
 }
 
+// Where the focus is, asked of the window and of the focused control, and the items walked one
+// by one, as readers move through the window, ending at either end.
+TEST_F(Accessibility, AReaderFindsTheFocusAndWalksTheItemsToEitherEnd) {
+  for (const ULONGLONG until = GetTickCount64() + 10000; GetFocus() != Cancel() && GetTickCount64() < until;) {
+    SetForegroundWindow(form->Handle());
+    PumpAsTheApplicationLoop();
+    if (GetFocus() != Cancel()) Sleep(50);
+  }
+  ASSERT_EQ(GetFocus(), Cancel());
+  ComPtr<IAccessible> layout = ObjectOf(Layout());
+  ComPtr<IAccessible> button = ObjectOf(Cancel());
+  ASSERT_TRUE(layout && button);
+  const long state = Read(button.get(), CHILDID_SELF).state;
+  EXPECT_TRUE(state & STATE_SYSTEM_FOCUSABLE);
+  EXPECT_TRUE(state & STATE_SYSTEM_FOCUSED);
+  VARIANT focus;
+  VariantInit(&focus);
+  ASSERT_EQ(layout->get_accFocus(&focus), S_OK);
+  ASSERT_EQ(focus.vt, VT_DISPATCH);
+  ComPtr<IAccessible> focused;
+  focus.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(focused.out()));
+  VariantClear(&focus);
+  ASSERT_TRUE(focused);
+  EXPECT_EQ(Read(focused.get(), CHILDID_SELF).name, L"Cancel");
+
+  // Child 6, the Cancel button, is a window of its own: its object stands for it.
+  struct Case {
+    long direction, from;
+    HRESULT result;
+    long to;
+  } cases[] = {
+      {NAVDIR_FIRSTCHILD, CHILDID_SELF, S_OK, 1}, {NAVDIR_LASTCHILD, CHILDID_SELF, S_OK, 6},
+      {NAVDIR_NEXT, 1, S_OK, 2},                  {NAVDIR_PREVIOUS, 2, S_OK, 1},
+      {NAVDIR_NEXT, 5, S_OK, 6},                  {NAVDIR_NEXT, 6, S_FALSE, 0},
+      {NAVDIR_PREVIOUS, 1, S_FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    VARIANT end;
+    VariantInit(&end);
+    EXPECT_EQ(layout->accNavigate(c.direction, ChildId(c.from), &end), c.result) << c.direction << " from " << c.from;
+    if (c.to == 6) {
+      ASSERT_EQ(end.vt, VT_DISPATCH) << c.direction << " from " << c.from;
+      ComPtr<IAccessible> object;
+      end.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(object.out()));
+      ASSERT_TRUE(object);
+      EXPECT_EQ(Read(object.get(), CHILDID_SELF).name, L"Cancel");
+    } else if (c.to != 0) {
+      EXPECT_EQ(end.vt, VT_I4);
+      EXPECT_EQ(end.lVal, c.to) << c.direction << " from " << c.from;
+    } else {
+      EXPECT_EQ(end.vt, VT_EMPTY) << c.direction << " from " << c.from;
+    }
+    VariantClear(&end);
+  }
+}
+
 }  // namespace

@@ -71,5 +71,32 @@ TEST_F(LayoutAccessibilityTest, AHostedControlIsLabelledByItsOwnCaptionElseThePl
   EXPECT_EQ(control_->AccessibleLabelOf(*bar_), L"Extracting") << "the plain caption now before it";
 }
 
+HWND gWatched = nullptr;
+int gReorders = 0;
+
+void CALLBACK CountReorders(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  if (event == EVENT_OBJECT_REORDER && window == gWatched && object == OBJID_CLIENT && child == CHILDID_SELF)
+    ++gReorders;
+}
+
+// A reader that keeps the list of items is told when an item comes or goes, so that it reads the
+// list again.
+TEST_F(LayoutAccessibilityTest, AReaderIsToldWhenItemsComeOrGo) {
+  PumpMessages();
+  gWatched = control_->Handle();
+  gReorders = 0;
+  const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_REORDER, nullptr, &CountReorders,
+                                             GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  progressLine_->SetVisible(false);
+  PumpMessages();
+  const int afterHiding = gReorders;
+  progressLine_->SetVisible(true);
+  PumpMessages();
+  UnhookWinEvent(hook);
+  EXPECT_GE(afterHiding, 1) << "an item went";
+  EXPECT_GT(gReorders, afterHiding) << "an item came";
+}
+
 }  // namespace
 }  // namespace layouttest

@@ -47,6 +47,15 @@ TEST(PayloadStart, RefusesWhatIsNotAnImage) {
   EXPECT_EQ(payload::DataStartPosition(Head(image), image.size(), 248), 0u) << "no MZ";
 }
 
+// The stub reads only the head: a last section header that begins inside it but ends past it is
+// not read on into the bytes behind, however plausible they are.
+TEST(PayloadStart, ALastSectionHeaderStraddlingTheHeadIsNotRead) {
+  auto image = MakeImage({0x98, 16, true, 0x400, 0x200});  // the last header at 1016..1055
+  Put32(image, 1016 + 16, 0x200);
+  Put32(image, 1016 + 20, 0x400);
+  EXPECT_EQ(payload::DataStartPosition(Head(image), image.size(), payload::kNtHeadersSizePE32Plus), 0u);
+}
+
 TEST(PayloadStart, OnlyTheLowTwoBytesOfTheHeaderOffsetCount) {
   auto image = MakeImage({0x100, 2, false, 0x400, 0x200});
   image[0x3E] = 0x01;  // offset 0x10100: the rule still reads 0x100
@@ -64,6 +73,12 @@ TEST(InspectStub, AcceptsBothWidthsAndExplainsRefusals) {
   }
   auto tooMany = MakeImage({0x80, 17, false, 0x400, 0x200});
   EXPECT_THROW(payload::InspectStub(Head(tooMany), tooMany.size()), payload::FormatError);
+  // The rule finds the section table only right behind an optional header of the usual size.
+  for (bool plus : {false, true}) {
+    auto odd = MakeImage({0x80, 2, plus, 0x400, 0x200});
+    Put16(odd, 0x80 + 20, static_cast<std::uint16_t>((plus ? 240 : 224) + 16));
+    EXPECT_THROW(payload::InspectStub(Head(odd), odd.size()), payload::FormatError) << plus;
+  }
   auto noPe = MakeImage({});
   noPe[0x80] = 'X';
   EXPECT_THROW(payload::InspectStub(Head(noPe), noPe.size()), payload::FormatError);
@@ -153,7 +168,7 @@ TEST(Names, EntryNamesMustStayBelowTheFolder) {
       {u"a|b", false},           {u"a?b", false},            {u"a*b", false},        {u"a\"b", false},
       {u"tab\there", false},     {u"\\\\?\\C:\\x", false},    {u"CON", false},        {u"nul.txt", false},
       {u"Com1.log", false},      {u"lpt9", false},           {u"aux .txt", false},   {u"COM0", true},
-      {u"CONSOLE.txt", true},    {u"com10", true},
+      {u"CONSOLE.txt", true},    {u"com10", true},           {u"us\x1Fhere", false},
       // Windows takes the superscript digits of ISO 8859-1 for digits in these device names.
       {u"COM\u00B9", false},     {u"lpt\u00B3.txt", false},  {u"COM\u00B4", true},
       // A last part of only dots and spaces names the folder itself; before it, such a part is a

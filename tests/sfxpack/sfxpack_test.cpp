@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -205,6 +206,8 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
       {"file in a subfolder", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("nested")}, "creates no subfolders"},
       {"title outside Windows-1252", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--title", "\xE6\x97\xA5\xE6\x9C\xAC", P("in")}, "Windows-1252"},
       {"title with a line break", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--title", "a\r\nSetup=evil.exe", P("in")}, "line break"},
+      // The stub also ends a line at a lone CR.
+      {"title with a lone CR", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--title", "a\rSetup=evil.exe", P("in")}, "line break"},
   };
   for (const Case& c : cases) {
     const Result r = Run(c.args);
@@ -239,6 +242,27 @@ TEST_F(Sfxpack, RefusesEntriesOf2GiB) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("2 GiB or larger"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(Path("pkg.exe")));
+  // One byte less is the largest entry: it passes, and the run goes on to the output (here a
+  // missing folder, so that nothing is written).
+  fs::resize_file(Path("in/huge.bin"), 0x7FFFFFFFull);
+  const Result largest = Run({"create", "-o", P("no/such/pkg.exe"), "--stub", P("stub.exe"), P("in")});
+  EXPECT_EQ(largest.code, 1);
+  EXPECT_NE(largest.err.find("cannot create a file in its folder"), std::string::npos) << largest.err;
+}
+
+// The stub reads a configuration of up to 1 MiB: create writes one of exactly that size, and
+// verify and list take it.
+TEST_F(Sfxpack, AConfigurationOfExactly1MiBIsAccepted) {
+  WriteFile(Path("a.exe"), "MZ");
+  std::string config = "Setup=a.exe\r\nTitle=T\r\n";
+  config.resize(1 << 20, ';');
+  WriteFile(Path("full.cfg"), config);
+  const Result created = Create({"--config", P("full.cfg"), P("a.exe")});
+  ASSERT_EQ(created.code, 0) << created.err;
+  const Result verified = Run({"verify", P("pkg.exe")});
+  EXPECT_EQ(verified.code, 0) << verified.err;
+  EXPECT_EQ(verified.err, "");
+  EXPECT_NE(Run({"list", P("pkg.exe")}).out.find("Configuration:\n  Setup=a.exe\n  Title=T\n"), std::string::npos);
 }
 
 TEST_F(Sfxpack, APackageNameOfAnyLengthTheFileSystemAllows) {
@@ -330,10 +354,67 @@ TEST_F(Sfxpack, TheCleanupLeavesSignalsAsTheRunFoundThem) {
   std::signal(SIGHUP, SIG_DFL);
 }
 
+// The standard error of a run on a terminal that runs `action` when the first percentage of
+// progress is written: the package is being written then, its temporary file in place.
+class AtFirstPercentage : public std::streambuf {
+ public:
+  explicit AtFirstPercentage(std::function<void()> action) : action_(std::move(action)) {}
+  std::string text;
+
+ protected:
+  int overflow(int c) override {
+    if (c == EOF) return 0;
+    const char ch = static_cast<char>(c);
+    xsputn(&ch, 1);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text.append(s, static_cast<std::size_t>(n));
+    if (action_ && text.find('%') != std::string::npos) std::exchange(action_, nullptr)();
+    return n;
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+// Under nohup the terminal may close in the middle of the run: the run goes on to the end.
+TEST_F(Sfxpack, AHangupIgnoredWhenTheRunStartsIsIgnoredWhileItWrites) {
+  WriteFile(Path("in/big.bin"), "");
+  fs::resize_file(Path("in/big.bin"), 65ull << 20);  // sparse; large enough to show progress
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGHUP, SIG_IGN);
+    AtFirstPercentage hangUp([] { std::raise(SIGHUP); });
+    std::ostream err(&hangUp);
+    std::ostringstream out;
+    _exit(sfxpack::Run({"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in")}, {out, err, true}));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{"pkg.exe"});
+}
+
+// A file that grows after it was measured would be cut short in the package without a word.
+TEST_F(Sfxpack, AnInputThatChangesWhileThePackageIsWrittenIsRefused) {
+  WriteFile(Path("in/a.bin"), "");
+  fs::resize_file(Path("in/a.bin"), 65ull << 20);
+  WriteFile(Path("in/b.txt"), "measured");
+  AtFirstPercentage grow([&] { std::ofstream(Path("in/b.txt"), std::ios::app) << " and then grown"; });
+  std::ostream err(&grow);
+  std::ostringstream out;
+  EXPECT_EQ(sfxpack::Run({"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in")}, {out, err, true}), 1);
+  EXPECT_NE(grow.text.find("b.txt\" changed while the package was written"), std::string::npos) << grow.text;
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
 TEST_F(Sfxpack, WarnsWhenTheStubWillStartNothing) {
   WriteFile(Path("in/Setup.exe"), "MZ");
   WriteFile(Path("bom.cfg"), "\xEF\xBB\xBFSetup=Setup.exe\r\nTitle=T\r\n");
   WriteFile(Path("nosetup.cfg"), "Title=T\r\n");
+  WriteFile(Path("emptysetup.cfg"), "Setup=\r\nTitle=T\r\n");
   const std::string bom = "warning: config.txt starts with a UTF-8 byte order mark";
   const std::string noSetup = "warning: config.txt names no Setup: the stub extracts the entries and starts nothing";
   const std::string noConfig = "warning: no config.txt: the stub extracts the entries and starts nothing";
@@ -343,6 +424,7 @@ TEST_F(Sfxpack, WarnsWhenTheStubWillStartNothing) {
   } cases[] = {
       {{"--config", P("bom.cfg")}, {bom, noSetup}},  // the first line's name is not "Setup" to the stub
       {{"--config", P("nosetup.cfg")}, {noSetup}},
+      {{"--config", P("emptysetup.cfg")}, {noSetup}},  // an empty Setup starts nothing either
       {{"--title", "T"}, {noSetup}},
       {{}, {noConfig}},
       {{"--setup", "Setup.exe", "--title", "T"}, {}},
@@ -683,6 +765,12 @@ TEST_F(Sfxpack, ListAndVerifyEscapeControlCharactersFromThePackage) {
 // The synthetic stub is PE32+ with its headers at 0x80: the optional header starts at 0x98.
 constexpr std::size_t kChecksum = 0x98 + 64, kDirectoryCount = 0x98 + 108, kSecurity = 0x98 + 112 + 8 * 4;
 
+// The same fields in a PE32 image (the product's stub), whose directory lies 16 bytes earlier.
+struct SignatureFields {
+  std::size_t checksum, count, security;
+};
+constexpr SignatureFields kPe32Plus{kChecksum, kDirectoryCount, kSecurity}, kPe32{0x98 + 64, 0x98 + 92, 0x98 + 96 + 8 * 4};
+
 std::uint32_t Get32(const std::string& b, std::size_t at) {
   return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
                                     static_cast<unsigned char>(b[at + 2]) << 16 |
@@ -694,27 +782,35 @@ void Set32(std::string& b, std::size_t at, std::uint32_t v) {
 }
 
 // Signs as signing tools do, as far as the format goes: the table at the end, 8-byte aligned.
-std::string Signed(std::string image, std::uint32_t tableAt) {
+std::string Signed(std::string image, std::uint32_t tableAt, const SignatureFields& at = kPe32Plus) {
   image.resize(tableAt, '\0');
-  Set32(image, kDirectoryCount, 16);
-  Set32(image, kChecksum, 0x1234);
-  Set32(image, kSecurity, tableAt);
-  Set32(image, kSecurity + 4, 24);
+  Set32(image, at.count, 16);
+  Set32(image, at.checksum, 0x1234);
+  Set32(image, at.security, tableAt);
+  Set32(image, at.security + 4, 24);
   return image + std::string(24, 'C');
 }
 
 TEST_F(Sfxpack, ASignedStubLeavesNoSignatureEntryInThePackage) {
-  WriteFile(Path("signed-stub.exe"), Signed(stubImage_, static_cast<std::uint32_t>(stubImage_.size())));
   WriteFile(Path("a.txt"), "a");
-  ASSERT_EQ(Run({"create", "-o", P("pkg.exe"), "--stub", P("signed-stub.exe"), P("a.txt")}).code, 0);
-  const std::string package = ReadFile(Path("pkg.exe"));
-  EXPECT_EQ(Get32(package, kSecurity), 0u);
-  EXPECT_EQ(Get32(package, kSecurity + 4), 0u);
-  EXPECT_EQ(Get32(package, kChecksum), 0u);
-  EXPECT_EQ(package.find("CCCC"), std::string::npos) << "the stub's certificate is dropped";
-  const Result verified = Run({"verify", P("pkg.exe")});
-  EXPECT_EQ(verified.code, 0) << verified.err;
-  EXPECT_NE(verified.out.find(P("pkg.exe") + ": not signed\n"), std::string::npos) << verified.out;
+  for (const bool plus : {true, false}) {
+    const std::string image = plus ? stubImage_ : Bytes(MakeImage({0x80, 4, false, 0x600, 0x200}));
+    const SignatureFields& at = plus ? kPe32Plus : kPe32;
+    WriteFile(Path("signed-stub.exe"), Signed(image, static_cast<std::uint32_t>(image.size()), at));
+    ASSERT_EQ(Run({"create", "-o", P("pkg.exe"), "--stub", P("signed-stub.exe"), P("a.txt")}).code, 0) << plus;
+    const std::string package = ReadFile(Path("pkg.exe"));
+    EXPECT_EQ(Get32(package, at.security), 0u) << plus;
+    EXPECT_EQ(Get32(package, at.security + 4), 0u) << plus;
+    EXPECT_EQ(Get32(package, at.checksum), 0u) << plus;
+    EXPECT_EQ(package.find("CCCC"), std::string::npos) << plus << ": the stub's certificate is dropped";
+    const Result verified = Run({"verify", P("pkg.exe")});
+    EXPECT_EQ(verified.code, 0) << verified.err;
+    EXPECT_NE(verified.out.find(P("pkg.exe") + ": not signed\n"), std::string::npos) << verified.out;
+    // Signed in turn, the package's signature is found where its width puts the entry.
+    WriteFile(Path("signed.exe"), Signed(package, static_cast<std::uint32_t>((package.size() + 7) / 8 * 8), at));
+    EXPECT_NE(Run({"verify", P("signed.exe")}).out.find("the signature lies behind the payload and covers it"),
+              std::string::npos) << plus;
+  }
 }
 
 TEST_F(Sfxpack, VerifyTellsWhetherTheSignatureCoversThePayload) {
@@ -734,6 +830,9 @@ TEST_F(Sfxpack, VerifyTellsWhetherTheSignatureCoversThePayload) {
        "signed (Authenticode), but the signature is damaged", "sign the package after creating it"},
       {"a table past the end of the file", Signed(package, end).substr(0, end + 4),
        "signed (Authenticode), but the signature is damaged", "sign the package after creating it"},
+      // The table follows the payload directly when the payload ends on an 8-byte boundary.
+      {"signed right behind the payload", Signed(stubImage_ + Bytes(MakePayload({{u"a.txt", "ab"}})), static_cast<std::uint32_t>(stubImage_.size()) + 24),
+       "signed (Authenticode); the signature lies behind the payload and covers it", nullptr},
       {"bytes appended after signing", Signed(package, (end + 7) / 8 * 8) + "more",
        "signed (Authenticode), but bytes follow the signature", "4 bytes follow the signature"},
   };

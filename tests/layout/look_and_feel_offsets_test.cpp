@@ -62,8 +62,15 @@ TEST(LayoutLookAndFeelTest, RescaledOffsetsConvertFromTheirOwnScale) {
   EXPECT_FALSE(lookAndFeel.Offsets().IsStored(looGroupBorderOffset));
 }
 
-TEST(LayoutLookAndFeelTest, AssigningALookAndFeelToTheContainerSwitchesItsItems) {
-  CountingContainer container;
+// A root holding a group that holds a labeled item, all owned by `form`.
+struct ItemInAGroup {
+  platform::TComponent* form;
+  TkwLayoutGroup* root;
+  TkwLayoutGroup* group;
+  TkwLayoutLabeledItem* item;
+};
+
+ItemInAGroup MakeItemInAGroup(CountingContainer& container) {
   platform::TComponent* form = platform::Create<platform::TComponent>(nullptr);
   auto* root = platform::Create<TkwLayoutGroup>(form);
   container.SetRoot(root);
@@ -71,6 +78,12 @@ TEST(LayoutLookAndFeelTest, AssigningALookAndFeelToTheContainerSwitchesItsItems)
   group->SetParent(root);
   auto* item = platform::Create<TkwLayoutLabeledItem>(form);
   item->SetParent(group);
+  return {form, root, group, item};
+}
+
+TEST(LayoutLookAndFeelTest, AssigningALookAndFeelToTheContainerSwitchesItsItems) {
+  CountingContainer container;
+  const auto [form, root, group, item] = MakeItemInAGroup(container);
   EXPECT_TRUE(TkwDefaultLayoutLookAndFeels::IsDefault(item->GetLayoutLookAndFeel()));
 
   TkwLayoutStandardLookAndFeel own, forGroup;
@@ -164,13 +177,7 @@ TEST(LayoutItemTreeTest, ParentsIndexesAndLoadingOrder) {
 // An item is enabled only while its own flag is set and every group above it is enabled.
 TEST(LayoutItemTreeTest, AnItemIsEnabledOnlyWhileItsGroupsAre) {
   CountingContainer container;
-  platform::TComponent* form = platform::Create<platform::TComponent>(nullptr);
-  auto* root = platform::Create<TkwLayoutGroup>(form);
-  container.SetRoot(root);
-  auto* group = platform::Create<TkwLayoutGroup>(form);
-  group->SetParent(root);
-  auto* item = platform::Create<TkwLayoutLabeledItem>(form);
-  item->SetParent(group);
+  const auto [form, root, group, item] = MakeItemInAGroup(container);
 
   group->SetEnabled(false);
   EXPECT_FALSE(item->Enabled());

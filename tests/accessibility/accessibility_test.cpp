@@ -67,6 +67,14 @@ struct Node {
   RECT location{};  // screen coordinates
 };
 
+// The object of a VT_DISPATCH answer, as a reader takes it; none for another kind of answer.
+ComPtr<IAccessible> AccessibleIn(const VARIANT& answer) {
+  ComPtr<IAccessible> object;
+  if (answer.vt == VT_DISPATCH)
+    answer.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(object.out()));
+  return object;
+}
+
 Node Read(IAccessible* object, long id) {
   Node node;
   const VARIANT child = ChildId(id);
@@ -99,9 +107,9 @@ std::vector<Node> ReadChildren(IAccessible* parent) {
   for (long i = 0; i < obtained; ++i) {
     VARIANT& child = children[static_cast<std::size_t>(i)];
     if (child.vt == VT_DISPATCH) {
-      ComPtr<IAccessible> object;
-      EXPECT_EQ(child.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(object.out())), S_OK);
-      nodes.push_back(Read(object.get(), CHILDID_SELF));
+      const ComPtr<IAccessible> object = AccessibleIn(child);
+      EXPECT_TRUE(object);
+      if (object) nodes.push_back(Read(object.get(), CHILDID_SELF));
     } else {
       EXPECT_EQ(child.vt, VT_I4);
       nodes.push_back(Read(parent, child.lVal));
@@ -204,8 +212,7 @@ TEST_F(Accessibility, AReaderFindsExactlyTheWindowsItemsInReadingOrder) {
   VariantInit(&hit);
   ASSERT_EQ(layout->accHitTest(nodes[5].location.left + 2, nodes[5].location.top + 2, &hit), S_OK);
   ASSERT_EQ(hit.vt, VT_DISPATCH);
-  ComPtr<IAccessible> hitButton;
-  hit.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(hitButton.out()));
+  const ComPtr<IAccessible> hitButton = AccessibleIn(hit);
   VariantClear(&hit);
   ASSERT_TRUE(hitButton);
   EXPECT_EQ(Read(hitButton.get(), CHILDID_SELF).name, L"Cancel");
@@ -345,8 +352,7 @@ TEST_F(Accessibility, AReaderFindsTheFocusAndWalksTheItemsToEitherEnd) {
   VariantInit(&focus);
   ASSERT_EQ(layout->get_accFocus(&focus), S_OK);
   ASSERT_EQ(focus.vt, VT_DISPATCH);
-  ComPtr<IAccessible> focused;
-  focus.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(focused.out()));
+  const ComPtr<IAccessible> focused = AccessibleIn(focus);
   VariantClear(&focus);
   ASSERT_TRUE(focused);
   EXPECT_EQ(Read(focused.get(), CHILDID_SELF).name, L"Cancel");
@@ -368,8 +374,7 @@ TEST_F(Accessibility, AReaderFindsTheFocusAndWalksTheItemsToEitherEnd) {
     EXPECT_EQ(layout->accNavigate(c.direction, ChildId(c.from), &end), c.result) << c.direction << " from " << c.from;
     if (c.to == 6) {
       ASSERT_EQ(end.vt, VT_DISPATCH) << c.direction << " from " << c.from;
-      ComPtr<IAccessible> object;
-      end.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(object.out()));
+      const ComPtr<IAccessible> object = AccessibleIn(end);
       ASSERT_TRUE(object);
       EXPECT_EQ(Read(object.get(), CHILDID_SELF).name, L"Cancel");
     } else if (c.to != 0) {

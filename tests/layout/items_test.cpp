@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace layouttest {
 namespace {
@@ -45,6 +46,18 @@ class ItemsTest : public ::testing::Test {
     T* item = platform::Create<T>(form);
     item->SetParent(parent);
     return item;
+  }
+  // A row of an item `height` pixels tall beside an upright separator 60 wide, and below it a
+  // separator across.
+  std::pair<TkwLayoutSeparatorItem*, TkwLayoutSeparatorItem*> UprightAndAcross(int height) {
+    auto* row = HiddenGroup(form, root, ldHorizontal);
+    auto* tall = Add<TkwLayoutItem>(row);
+    tall->SetShowCaption(false);
+    tall->ControlOptions().SetOriginalHeight(height);
+    tall->ControlOptions().SetOriginalWidth(40);
+    auto* upright = Add<TkwLayoutSeparatorItem>(row);
+    upright->SizeOptions().SetWidth(60);
+    return {upright, Add<TkwLayoutSeparatorItem>(root)};
   }
   static TSize SizeOf(TkwCustomLayoutItem* item) {
     const TRect& r = item->ViewInfo()->Bounds();
@@ -114,14 +127,7 @@ TEST_F(ItemsTest, SeparatorOrientationFollowsItsGroup) {
 // Across the line the caption is centred whatever its own alignment across says: a caption at
 // the bottom of a tall horizontal separator would sit beside nothing.
 TEST_F(ItemsTest, SeparatorCaptionIsCentredAcrossTheLine) {
-  auto* row = HiddenGroup(form, root, ldHorizontal);
-  auto* tall = Add<TkwLayoutItem>(row);
-  tall->SetShowCaption(false);
-  tall->ControlOptions().SetOriginalHeight(60);
-  tall->ControlOptions().SetOriginalWidth(40);
-  auto* upright = Add<TkwLayoutSeparatorItem>(row);
-  upright->SizeOptions().SetWidth(60);
-  auto* across = Add<TkwLayoutSeparatorItem>(root);
+  const auto [upright, across] = UprightAndAcross(60);
   across->SizeOptions().SetHeight(40);
   for (auto* separator : {upright, across}) {
     separator->SetCaption(L"Details");
@@ -234,14 +240,7 @@ TEST_F(ItemsTest, CellItemsSplitTheirContentByTheCaptionLayout) {
 // A caption shown at one end of a separator keeps the line a pixel away from it along the line;
 // a centred caption leaves the whole content to the line (the painter keeps it off the caption).
 TEST_F(ItemsTest, SeparatorLineMakesRoomForItsCaption) {
-  auto* row = HiddenGroup(form, root, ldHorizontal);
-  auto* tall = Add<TkwLayoutItem>(row);
-  tall->SetShowCaption(false);
-  tall->ControlOptions().SetOriginalHeight(80);
-  tall->ControlOptions().SetOriginalWidth(40);
-  auto* upright = Add<TkwLayoutSeparatorItem>(row);
-  upright->SizeOptions().SetWidth(60);
-  auto* across = Add<TkwLayoutSeparatorItem>(root);
+  const auto [upright, across] = UprightAndAcross(80);
   for (auto* separator : {upright, across}) {
     separator->SetCaption(L"Details");
     separator->SetShowCaption(true);

@@ -195,6 +195,7 @@ RunResult Workspace::Run(const RunOptions& options) const {
                                                         FILE_NOTIFY_CHANGE_DIR_NAME);
   if (!CreateProcessW(Package().c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                       environment.data(), dir_.c_str(), &si, &pi)) {
+    if (tempWatch != INVALID_HANDLE_VALUE) FindCloseChangeNotification(tempWatch);
     result.exitCode = 0xFFFFFFFF;
     return result;
   }

@@ -249,7 +249,8 @@ TEST_F(WindowTest, ProgressTakesSixtyFourBitValuesMaximumFirst) {
 }
 
 // The whole window against the reference of this DPI and style (per channel at most 16 of 255
-// apart, at most 1 % of the pixels beyond that: the frame and the text are Wine's drawing).
+// apart, at most 1 pixel in 2,000 beyond that: the frame and the text are Wine's drawing, from
+// the fonts of this project's own Wine prefix).
 // SFX_UPDATE_REFERENCES=1 writes the reference instead.
 TEST_F(WindowTest, ScreenshotMatchesTheReference) {
   form->SetProgress(40, 100);

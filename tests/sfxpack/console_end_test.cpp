@@ -1,19 +1,18 @@
 // Ending a Windows run from its console (Ctrl-C, Ctrl-Break, closing the console window) while
-// the package is written. Wine sends no console events here, so the test calls what the
-// console handler does, at the same moment as the console would.
+// the package is written. Wine sends no console events here, so the test does what the console
+// handler does, at a point of the run where the temporary file is being written.
 #include "Sfxpack.h"
 #include "TemporaryFile.h"
+#include "at_first_percentage.h"
 #include "tests/support/synthetic_package.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -23,26 +22,23 @@ TEST(ConsoleEnd, TheTemporaryFileGoesWhileItIsWrittenAndNoPackageIsPutInPlace) {
   const std::vector<std::uint8_t> stub = testing_support::MakeImage({0x80, 4, true, 0x600, 0x200});
   std::ofstream(dir / "stub.exe", std::ios::binary).write(reinterpret_cast<const char*>(stub.data()), static_cast<std::streamsize>(stub.size()));
   std::ofstream(dir / "in" / "big.bin", std::ios::binary).close();
-  fs::resize_file(dir / "in" / "big.bin", 1ull << 30);  // read at once, written for a while
+  fs::resize_file(dir / "in" / "big.bin", 65ull << 20);  // large enough to show progress
 
-  int code = -1;
-  std::ostringstream out, err;
-  std::thread run([&] {
-    code = sfxpack::Run({"create", "-o", (dir / "pkg.exe").string(), "--stub", (dir / "stub.exe").string(), (dir / "in").string()},
-                        {out, err, false});
-  });
   bool writing = false;
-  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30); !writing && std::chrono::steady_clock::now() < until;) {
+  testing_support::AtFirstPercentage consoleEnds([&] {
     for (const auto& entry : fs::directory_iterator(dir))
       writing = writing || entry.path().filename().string().starts_with(".pkg.exe.sfxpack-");
-    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  sfxpack::RemoveTemporaryFileAsTheConsoleEndsTheRun();
-  run.join();
+    sfxpack::RemoveTemporaryFileAsTheConsoleEndsTheRun();
+  });
+  std::ostream err(&consoleEnds);
+  std::ostringstream out;
+  const int code = sfxpack::Run(
+      {"create", "-o", (dir / "pkg.exe").string(), "--stub", (dir / "stub.exe").string(), (dir / "in").string()},
+      {out, err, true});
 
-  ASSERT_TRUE(writing);
-  // The console would end the process here; left running, the run cannot put the package in place.
-  EXPECT_EQ(code, 1) << err.str();
+  EXPECT_TRUE(writing);
+  // The console would end the process there; left running, the run cannot put the package in place.
+  EXPECT_EQ(code, 1) << consoleEnds.text;
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());

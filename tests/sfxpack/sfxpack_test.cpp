@@ -4,6 +4,7 @@
 #include "Sfxpack.h"
 #include "Text.h"
 #include "sfx/PayloadFormat.h"
+#include "at_first_percentage.h"
 #include "tests/support/synthetic_package.h"
 
 #include <gtest/gtest.h>
@@ -274,11 +275,13 @@ TEST_F(Sfxpack, APackageNameOfAnyLengthTheFileSystemAllows) {
 }
 
 // Below %TEMP%\{GUID}\ a path may hold 259 characters; the stub's extraction folder leaves a name
-// of 156 room for a temporary folder's path of 64.
+// of 156 room for a temporary folder's path of 64, and one of 218 none even for "C:\".
 TEST_F(Sfxpack, WarnsAboutNamesTooLongForMostTemporaryFolders) {
-  const std::string fits = std::string(152, 'a') + ".txt", tooLong = std::string(153, 'b') + ".txt";
+  const std::string fits = std::string(152, 'a') + ".txt", tooLong = std::string(153, 'b') + ".txt",
+                    fitsNowhere = std::string(214, 'c') + ".txt";
   WriteFile(Path("in") / fits, "1");
   WriteFile(Path("in") / tooLong, "2");
+  WriteFile(Path("in") / fitsNowhere, "3");
   const Result created = Create({"--setup", fits, "--title", "T", P("in")});
   const Result verified = Run({"verify", P("pkg.exe")});
   EXPECT_EQ(created.code, 0) << created.err;
@@ -287,6 +290,9 @@ TEST_F(Sfxpack, WarnsAboutNamesTooLongForMostTemporaryFolders) {
     EXPECT_NE(err.find("warning: entry \"" + tooLong + "\": its name of 157 characters fits in the 259 characters "
                        "Windows allows in a path only where the temporary folder's path has at most 63"),
               std::string::npos) << err;
+    EXPECT_NE(err.find("warning: entry \"" + fitsNowhere + "\": its name of 218 characters fits in the 259 "
+                       "characters Windows allows in a path below no temporary folder"),
+              std::string::npos) << err;
     EXPECT_EQ(err.find(fits + "\": its name"), std::string::npos) << err;
   }
 }
@@ -294,29 +300,28 @@ TEST_F(Sfxpack, WarnsAboutNamesTooLongForMostTemporaryFolders) {
 // Ended from outside: Ctrl-C, kill, a closed terminal, Ctrl-\\.
 TEST_F(Sfxpack, AnInterruptedCreateLeavesNoTemporaryFile) {
   WriteFile(Path("in/big.bin"), "");
-  fs::resize_file(Path("in/big.bin"), 1ull << 30);  // sparse: read at once, written for a while
+  fs::resize_file(Path("in/big.bin"), 65ull << 20);  // sparse; large enough to show progress
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
-      std::ostringstream out, err;
-      sfxpack::Run({"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in")}, {out, err, false});
-      _exit(0);
+      // The signal comes while the temporary file is written; an exit code says it never came.
+      AtFirstPercentage interrupt([&] {
+        for (const auto& entry : fs::directory_iterator(dir_))
+          if (entry.path().filename().string().starts_with(".pkg.exe.sfxpack-")) kill(getpid(), signal);
+        _exit(2);
+      });
+      std::ostream err(&interrupt);
+      std::ostringstream out;
+      sfxpack::Run({"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in")}, {out, err, true});
+      _exit(3);
     }
-    // The signal comes once the temporary file exists.
-    bool written = false;
-    for (int i = 0; i < 5000 && !written; ++i) {
-      for (const auto& entry : fs::directory_iterator(dir_))
-        written = written || entry.path().filename().string().starts_with(".pkg.exe.sfxpack-");
-      if (!written) usleep(1000);
-    }
-    kill(child, signal);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(written) << strsignal(signal);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": it ends as interrupted";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+        << strsignal(signal) << ": it ends as interrupted (status " << status << ")";
     EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << strsignal(signal);
   }
 }
@@ -353,30 +358,6 @@ TEST_F(Sfxpack, TheCleanupLeavesSignalsAsTheRunFoundThem) {
   EXPECT_EQ(after.sa_handler, SIG_DFL);
   std::signal(SIGHUP, SIG_DFL);
 }
-
-// The standard error of a run on a terminal that runs `action` when the first percentage of
-// progress is written: the package is being written then, its temporary file in place.
-class AtFirstPercentage : public std::streambuf {
- public:
-  explicit AtFirstPercentage(std::function<void()> action) : action_(std::move(action)) {}
-  std::string text;
-
- protected:
-  int overflow(int c) override {
-    if (c == EOF) return 0;
-    const char ch = static_cast<char>(c);
-    xsputn(&ch, 1);
-    return c;
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    text.append(s, static_cast<std::size_t>(n));
-    if (action_ && text.find('%') != std::string::npos) std::exchange(action_, nullptr)();
-    return n;
-  }
-
- private:
-  std::function<void()> action_;
-};
 
 // Under nohup the terminal may close in the middle of the run: the run goes on to the end.
 TEST_F(Sfxpack, AHangupIgnoredWhenTheRunStartsIsIgnoredWhileItWrites) {
@@ -500,16 +481,19 @@ TEST_F(Sfxpack, WarnsAboutNamesThatDifferOnlyInCase) {
   WriteFile(Path("more/\xC3\x84.TXT"), "3");
   WriteFile(Path("more/a.TXT"), "4");
   // Fullwidth a, alpha with tonos, final sigma, Vietnamese u with horn and o with horn and acute,
-  // Armenian ayb, each beside its upper case (or plain) letter.
+  // Armenian ayb, alpha with psili and ypogegrammeni (whose simple upper case letter differs from
+  // its full one), each beside its upper case (or plain) letter.
   for (const char* name : {"\xEF\xBD\x81", "\xEF\xBC\xA1", "\xCE\xAC", "\xCE\x86", "\xCF\x82", "\xCF\x83",
-                           "\xC6\xB0\xE1\xBB\x9B", "\xC6\xAF\xE1\xBB\x9A", "\xD5\xA1", "\xD4\xB1"})
+                           "\xC6\xB0\xE1\xBB\x9B", "\xC6\xAF\xE1\xBB\x9A", "\xD5\xA1", "\xD4\xB1", "\xE1\xBE\x80",
+                           "\xE1\xBE\x88"})
     WriteFile(Path("more") / name, "5");
   const Result r = Create({P("in"), P("other"), P("more")});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("warning: duplicate entry names (Windows does not tell them apart by case): \"A.txt\", \"a.TXT\""), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\"\xC3\xA4.txt\", \"\xC3\x84.TXT\""), std::string::npos) << r.err;
   for (const char* pair : {"\"\xEF\xBC\xA1\", \"\xEF\xBD\x81\"", "\"\xCE\x86\", \"\xCE\xAC\"", "\"\xCF\x82\", \"\xCF\x83\"",
-                           "\"\xC6\xAF\xE1\xBB\x9A\", \"\xC6\xB0\xE1\xBB\x9B\"", "\"\xD4\xB1\", \"\xD5\xA1\""})
+                           "\"\xC6\xAF\xE1\xBB\x9A\", \"\xC6\xB0\xE1\xBB\x9B\"", "\"\xD4\xB1\", \"\xD5\xA1\"",
+                           "\"\xE1\xBE\x80\", \"\xE1\xBE\x88\""})
     EXPECT_NE(r.err.find(pair), std::string::npos) << pair << "\n" << r.err;
   const Result verified = Run({"verify", P("pkg.exe")});
   EXPECT_EQ(verified.code, 0);

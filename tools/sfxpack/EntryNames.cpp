@@ -94,10 +94,12 @@ std::optional<std::string> LongNameWarning(std::u16string_view name) {
   constexpr std::size_t kFolder = 38 + 1;  // "{GUID}\"
   constexpr std::size_t kUsualTemp = 64;   // "C:\Users\<name>\AppData\Local\Temp\", with room
   if (name.size() + kFolder + kUsualTemp <= kMaxPath) return std::nullopt;
-  const std::size_t room = name.size() + kFolder < kMaxPath ? kMaxPath - kFolder - name.size() : 0;
-  return "entry \"" + Utf16ToUtf8(name) + "\": its name of " + std::to_string(name.size()) +
-         " characters fits in the 259 characters Windows allows in a path only where the temporary folder's path "
-         "has at most " + std::to_string(room) + " (most users' has about 50), so the stub may fail to extract it";
+  const std::string start = "entry \"" + Utf16ToUtf8(name) + "\": its name of " + std::to_string(name.size()) +
+                            " characters fits in the 259 characters Windows allows in a path ";
+  // A temporary folder's path has at least "C:\" (3 characters).
+  if (name.size() + kFolder + 3 > kMaxPath) return start + "below no temporary folder, so the stub cannot extract it";
+  return start + "only where the temporary folder's path has at most " + std::to_string(kMaxPath - kFolder - name.size()) +
+         " (most users' has about 50), so the stub may fail to extract it";
 }
 
 bool SetupNamesAnEntry(const std::string& setupAnsi, const std::vector<std::u16string>& names) {

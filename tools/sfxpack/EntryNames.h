@@ -21,8 +21,8 @@ std::u16string PathKey(std::u16string_view name);
 std::vector<std::string> DuplicateNames(const std::vector<std::u16string>& names);
 
 // A warning for a name so long that, below the stub's extraction folder (%TEMP%\{GUID}\), the
-// path passes the 259 characters Windows allows unless the temporary folder's own path is
-// shorter than it is for most users (about 50 characters).
+// path fits in the 259 characters Windows allows only where the temporary folder's own path has
+// fewer than 64: most users' (about 50) still fit, some do not.
 std::optional<std::string> LongNameWarning(std::u16string_view name);
 
 // Whether the Setup value of the configuration (Windows-1252 text) names one of `names`; the

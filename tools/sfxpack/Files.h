@@ -91,10 +91,10 @@ class FileSource : public payload::Source {
   InputFile& file_;
 };
 
-// Copies exactly `count` bytes from the current position of `in` (named `from` in messages) to
 // "cannot write `to`", with the system's reason for the error number, when there is one.
 Failure WriteFailure(const std::string& to, int error);
 
+// Copies exactly `count` bytes from the current position of `in` (named `from` in messages) to
 // `out` (named `to`) in chunks of kCopyChunk; throws Failure when the input ends early or a
 // write fails.
 void CopyBytes(std::istream& in, const std::string& from, std::ostream& out, const std::string& to,

@@ -33,7 +33,11 @@ head -c $((1 << 20)) /dev/urandom > "$work/small.dat"
 # Many small files, as an application's own installation often has: 2,000 of 4 KiB.
 mkdir -p "$work/many"
 for i in $(seq 2000); do head -c 4096 /dev/urandom > "$work/many/file$i.dat"; done
-pack() { build/linux/sfxpack create -o "$1" --stub build/win64/sfx.exe --title Bench "${@:2}" >/dev/null; }
+# Nothing to start is the point of these packages: sfxpack's warning about it is left out.
+pack() {
+  build/linux/sfxpack create -o "$1" --stub build/win64/sfx.exe --title Bench "${@:2}" 2>&1 >/dev/null |
+    { grep -v "names no Setup" >&2 || true; }
+}
 pack "$work/large.exe" "$work"/in/*.dat
 pack "$work/small.exe" "$work/small.dat"
 pack "$work/tiny.exe" "$work/tiny.dat"

@@ -16,11 +16,13 @@
 #include <random>
 #include <sstream>
 
+#ifndef _WIN32
 #include <csignal>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace testing_support;
@@ -55,8 +57,9 @@ class Sfxpack : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  fs::path Path(const std::string& name) const { return dir_ / name; }
-  std::string P(const std::string& name) const { return Path(name).string(); }
+  // Names and arguments are UTF-8, as sfxpack takes them on both systems.
+  fs::path Path(const std::string& name) const { return dir_ / sfxpack::PathFromUtf8(name); }
+  std::string P(const std::string& name) const { return sfxpack::PathToUtf8(Path(name)); }
 
   Result Run(std::vector<std::string> args) {
     std::ostringstream out, err;
@@ -187,7 +190,9 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
   WriteFile(Path("short-stub.exe"), Bytes(MakeImage({0x80, 1, false, 0, 1})));
   WriteFile(Path("big-config.txt"), "Setup=ok.txt\r\n" + std::string(1 << 20, ';'));
   fs::create_directories(Path("links"));
-  fs::create_symlink(Path("gone.txt"), Path("links/dangling.txt"));
+#ifndef _WIN32
+  fs::create_symlink(Path("gone.txt"), Path("links/dangling.txt"));  // Wine makes no links
+#endif
   std::error_code ignored;
   struct Case {
     const char* what;
@@ -201,8 +206,14 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
       {"missing stub", {"create", "-o", P("pkg.exe"), "--stub", P("none.exe"), P("in")}, "for reading: No such file or directory"},
       {"missing input", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("in"), P("none.txt")}, "cannot find"},
       {"output folder missing", {"create", "-o", P("no/such/pkg.exe"), "--stub", P("stub.exe"), P("in")},
+#ifdef _WIN32
+       "cannot create a file in its folder (Path not found)"},
+#else
        "cannot create a file in its folder (No such file or directory)"},
+#endif
+#ifndef _WIN32
       {"link to nothing", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("links")}, "is a link that leads nowhere"},
+#endif
       {"output is a folder", {"create", "-o", P("in"), "--stub", P("stub.exe"), P("in/ok.txt")}, "it is a directory"},
       {"file in a subfolder", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), P("nested")}, "creates no subfolders"},
       {"title outside Windows-1252", {"create", "-o", P("pkg.exe"), "--stub", P("stub.exe"), "--title", "\xE6\x97\xA5\xE6\x9C\xAC", P("in")}, "Windows-1252"},
@@ -220,6 +231,8 @@ TEST_F(Sfxpack, RefusalsLeaveNoPackageAndNoTemporaryFile) {
   }
 }
 
+#ifndef _WIN32
+// Names that a Linux file system holds and Windows does not.
 TEST_F(Sfxpack, RefusesNamesWindowsCannotHold) {
   const char* names[] = {"a:b.txt", "what?.txt", "star*.txt", "pipe|.txt", "back\\slash.txt", "tab\there.txt", "bad\xFF.txt",
                          "config.txt", "CONFIG.TXT", "a.txt.", "a.txt ", " ", "...", ". ."};
@@ -235,6 +248,7 @@ TEST_F(Sfxpack, RefusesNamesWindowsCannotHold) {
     }
   }
 }
+#endif
 
 TEST_F(Sfxpack, RefusesEntriesOf2GiB) {
   WriteFile(Path("in/huge.bin"), "");
@@ -297,6 +311,8 @@ TEST_F(Sfxpack, WarnsAboutNamesTooLongForMostTemporaryFolders) {
   }
 }
 
+#ifndef _WIN32
+// Signals end a run on Linux; on Windows the console ends it (console_end_test.cpp).
 // Ended from outside: Ctrl-C, kill, a closed terminal, Ctrl-\\.
 TEST_F(Sfxpack, AnInterruptedCreateLeavesNoTemporaryFile) {
   WriteFile(Path("in/big.bin"), "");
@@ -377,6 +393,8 @@ TEST_F(Sfxpack, AHangupIgnoredWhenTheRunStartsIsIgnoredWhileItWrites) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_EQ(Leftovers(), std::vector<std::string>{"pkg.exe"});
 }
+
+#endif
 
 // A file that grows after it was measured would be cut short in the package without a word.
 TEST_F(Sfxpack, AnInputThatChangesWhileThePackageIsWrittenIsRefused) {
@@ -475,6 +493,8 @@ TEST_F(Sfxpack, AFailedRunKeepsTheOldPackage) {
   EXPECT_EQ(Directory(Path("pkg.exe")).at(0).name, u"new.txt");
 }
 
+#ifndef _WIN32
+// Needs a file system that holds both names of a pair in one folder.
 TEST_F(Sfxpack, WarnsAboutNamesThatDifferOnlyInCase) {
   WriteFile(Path("in/A.txt"), "1");
   WriteFile(Path("other/\xC3\xA4.txt"), "2");
@@ -509,6 +529,7 @@ TEST_F(Sfxpack, WarnsAboutNamesThatDifferOnlyInCase) {
   EXPECT_NE(trimmed.err.find("duplicate entry names (Windows does not tell them apart by case): \"a.txt\", \"A.TXT. \""),
             std::string::npos) << trimmed.err;
 }
+#endif
 
 TEST_F(Sfxpack, ASetupOutsideThePackage) {
   WriteFile(Path("in/a.exe"), "x");
@@ -620,7 +641,9 @@ TEST_F(Sfxpack, BadPackagesAreRefusedByVerifyAndExtract) {
     EXPECT_NE(verified.err.find("bad package"), std::string::npos) << c.what;
     const Result extracted = Run({"extract", P("bad.exe"), P("out/deep")});
     EXPECT_EQ(extracted.code, c.extractable ? 0 : 1) << c.what;
-    if (!c.extractable) EXPECT_FALSE(fs::exists(Path("out"))) << c.what << ": nothing is written";
+    if (!c.extractable) {
+      EXPECT_FALSE(fs::exists(Path("out"))) << c.what << ": nothing is written";
+    }
     fs::remove_all(Path("out"));
   }
   WriteFile(Path("good.exe"), good);
@@ -634,6 +657,8 @@ TEST_F(Sfxpack, BadPackagesAreRefusedByVerifyAndExtract) {
   EXPECT_NE(listed.err.find("warning: config.txt is larger than 1 MiB"), std::string::npos) << listed.err;
 }
 
+#ifndef _WIN32
+// Wine makes no symbolic links; the cross test crafts one for the Windows build from Linux.
 TEST_F(Sfxpack, ExtractNeverWritesThroughASymbolicLink) {
   WriteFile(Path("outside/secret.txt"), "keep");
   const std::vector<std::uint8_t> p =
@@ -669,6 +694,7 @@ TEST_F(Sfxpack, ExtractNeverWritesThroughASymbolicLink) {
   EXPECT_EQ(ReadFile(Path("out/a.txt")), "evil");
   EXPECT_EQ(ReadFile(Path("outside/hard.txt")), "old");
 }
+#endif
 
 TEST_F(Sfxpack, ExtractRefusesAFileWhereAFolderMustBeBeforeWritingAnything) {
   struct Case {
@@ -695,12 +721,18 @@ TEST_F(Sfxpack, ExtractRefusesAFileWhereAFolderMustBeBeforeWritingAnything) {
     EXPECT_FALSE(fs::exists(Path("out/first.txt"))) << c.what << ": nothing is written";
     fs::remove_all(Path("out"));
   }
-  // Here names that differ in case are different files, as they are on this system.
+  // Names that differ in case are one file on Windows and two on Linux.
   WriteFile(Path("pkg.exe"), stubImage_ + Bytes(MakePayload({{u"x", "file"}, {u"X\\y", "in it"}})));
+#ifdef _WIN32
+  EXPECT_NE(Run({"extract", P("pkg.exe"), P("out")}).err.find("the entry \"x\" is a file, not a folder"), std::string::npos);
+#else
   EXPECT_EQ(Run({"extract", P("pkg.exe"), P("out")}).code, 0);
   EXPECT_EQ(ReadFile(Path("out/X/y")), "in it");
+#endif
 }
 
+#ifndef _WIN32
+// Wine makes no symbolic links.
 TEST_F(Sfxpack, NewFilesAreCreatedNeverOpened) {
   WriteFile(Path("outside/secret.txt"), "keep");
   fs::create_symlink(Path("outside/secret.txt"), Path("link"));
@@ -726,6 +758,7 @@ TEST_F(Sfxpack, NewFilesAreCreatedNeverOpened) {
   { sfxpack::NewFile unfinished(Path("unfinished")); }
   EXPECT_FALSE(fs::exists(Path("unfinished"))) << "a file not closed is removed";
 }
+#endif
 
 TEST_F(Sfxpack, ListAndVerifyEscapeControlCharactersFromThePackage) {
   const std::vector<std::uint8_t> p = MakePayload(
@@ -825,7 +858,9 @@ TEST_F(Sfxpack, VerifyTellsWhetherTheSignatureCoversThePayload) {
     const Result r = Run({"verify", P("signed.exe")});
     EXPECT_EQ(r.code, c.advice ? 1 : 0) << c.what << ": " << r.err;
     EXPECT_NE(r.out.find(P("signed.exe") + ": " + c.says + "\n"), std::string::npos) << c.what << ": " << r.out;
-    if (c.advice) EXPECT_NE(r.err.find(c.advice), std::string::npos) << r.err;
+    if (c.advice) {
+      EXPECT_NE(r.err.find(c.advice), std::string::npos) << r.err;
+    }
   }
 }
 

@@ -52,6 +52,9 @@ ssize_t WriteSome(int fd, const char* data, std::size_t count) { return write(fd
 int CloseFile(int fd) { return close(fd); }
 #endif
 
+// ": " and the system's reason for an error number, or nothing for 0.
+std::string Because(int error) { return error != 0 ? std::string(": ") + std::strerror(error) : std::string(); }
+
 }  // namespace
 
 bool IsLink(const std::filesystem::path& path) {
@@ -178,9 +181,8 @@ InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
   errno = 0;
   stream_.open(path, std::ios::binary);
   if (!stream_) {
-    const int error = errno;
-    throw Failure("cannot open " + Quoted(path) + " for reading" +
-                  (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+    const int error = errno;  // before anything else can touch it
+    throw Failure("cannot open " + Quoted(path) + " for reading" + Because(error));
   }
   stream_.seekg(0, std::ios::end);
   const std::streamoff end = stream_.tellg();
@@ -198,7 +200,7 @@ void InputFile::ReadAt(std::uint64_t position, void* buffer, std::size_t count) 
 }
 
 Failure WriteFailure(const std::string& to, int error) {
-  return Failure("cannot write " + to + (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+  return Failure("cannot write " + to + Because(error));
 }
 
 void CopyBytes(std::istream& in, const std::string& from, std::ostream& out, const std::string& to,

@@ -209,13 +209,19 @@ RunResult Workspace::Run(const RunOptions& options) const {
       // A shown window is complete. A hidden one may still be being made (its caption is set by
       // its OnCreate, its controls' windows come after its own) or taken down (its controls'
       // windows go first): it is read again until it is seen shown, and a reading with fewer
-      // controls than the last one is not taken.
-      readShown = IsWindowVisible(form) != FALSE;
-      std::vector<std::wstring> texts;
-      for (const probe::WindowInfo& child : probe::Children(form)) texts.push_back(child.text);
-      if (readShown || texts.size() >= result.texts.size()) {
-        result.caption = probe::Text(form);
-        result.texts = std::move(texts);
+      // controls than the last one is not taken. Nor is one of windows that went while they were
+      // read: their texts came back empty.
+      const bool shown = IsWindowVisible(form) != FALSE;
+      const std::vector<probe::WindowInfo> children = probe::Children(form);
+      std::wstring caption = probe::Text(form);
+      const bool whole = IsWindow(form) && std::all_of(children.begin(), children.end(), [](const probe::WindowInfo& c) {
+                           return IsWindow(c.handle) != FALSE;
+                         });
+      if (whole && (shown || children.size() >= result.texts.size())) {
+        readShown = shown;
+        result.caption = std::move(caption);
+        result.texts.clear();
+        for (const probe::WindowInfo& child : children) result.texts.push_back(child.text);
       }
       result.windowSeen = true;
     }

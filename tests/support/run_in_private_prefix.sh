@@ -13,7 +13,13 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 WINE=/usr/lib/wine/wine64
 cleanup() { /usr/lib/wine/wineserver -k 2>/dev/null || true; /usr/lib/wine/wineserver -w 2>/dev/null || true; rm -rf "$prefix"; }
 trap cleanup EXIT
-cp -a "$template/." "$prefix/"
+# The shared prefix's server saves the registry through a temporary file beside it, which can go
+# between being listed and being copied: the copy is then made again.
+for attempt in 1 2 3 4 5; do
+  errors=$(cp -a "$template/." "$prefix/" 2>&1) && break
+  [ "$attempt" = 5 ] && { echo "$errors" >&2; exit 1; }
+  sleep 0.2
+done
 # A server of our own, warmed up, so that its services do not hold this script's output open.
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 

@@ -98,6 +98,28 @@ TEST(Paths, DeleteRemovesReadOnlyFilesAndSkipsWhatIsInUse) {
   EXPECT_TRUE(TDirectory::Delete(root));
 }
 
+// What a setup program may leave: names that end in a dot or a space and paths longer than
+// MAX_PATH, which a plain path does not reach.
+TEST(Paths, DeleteRemovesWhatOnlyTheExtendedFormReaches) {
+  const String root = TPath::Combine(TPath::GetTempPath(), NewGuidString());
+  const String extended = L"\\\\?\\" + root;
+  TDirectory::CreateDirectory(root);
+  String deep = extended;
+  for (int level = 0; level < 12; ++level) {
+    deep += L"\\" + String(30, static_cast<wchar_t>(L'a' + level));
+    ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << level;
+  }
+  ASSERT_GT(deep.size(), static_cast<std::size_t>(MAX_PATH));
+  ASSERT_TRUE(CreateDirectoryW((extended + L"\\dot.").c_str(), nullptr));
+  for (const String& file : {deep + L"\\deep.txt", extended + L"\\a.txt.", extended + L"\\b ", extended + L"\\dot.\\c.txt"}) {
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << file.c_str();
+    CloseHandle(handle);
+  }
+  EXPECT_TRUE(TDirectory::Delete(root + L"\\"));
+  EXPECT_EQ(GetFileAttributesW(extended.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(Paths, DeleteRemovesALinkButNotWhatItPointsTo) {
   const String root = TPath::Combine(TPath::GetTempPath(), NewGuidString());
   const String outside = TPath::Combine(TPath::GetTempPath(), NewGuidString());

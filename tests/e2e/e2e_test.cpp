@@ -147,6 +147,34 @@ TEST(EndToEnd, ZeroSizeEntriesAndRepeatedNames) {
   EXPECT_EQ((files.count(L"dup.txt") ? files.at(L"dup.txt") : files.at(L"DUP.txt")).size, L"7");
 }
 
+// Names beyond ASCII wherever a user or a vendor may have them: the temporary folder (a user
+// named José), the entries, and the setup program's name and the title, which config.txt holds
+// in the ANSI code page.
+TEST(EndToEnd, NamesBeyondAscii) {
+  Workspace w(L"beyond-ascii-Jos\u00e9");
+  const std::wstring setupName = L"Einrichtung-\u00e4.exe", title = L"Caf\u00e9 \u2013 Setup";
+  const std::wstring latin = L"Gr\u00f6\u00dfe.dat", cjk = L"\u65e5\u672c\u8a9e.txt";
+  const auto setup = w.AddTestSetup(setupName, 3, L"", 500);  // waits, so that the window is seen
+  ASSERT_EQ(w.Pack({L"--setup", setupName, L"--title", title, setup[0], setup[1], w.WriteInput(latin, "abc"),
+                    w.WriteInput(cjk, "x")}),
+            0);
+  const RunResult r = w.Run();
+  EXPECT_TRUE(r.errorBoxes.empty()) << Narrow(FirstError(r));
+  EXPECT_EQ(r.exitCode, 3u) << "the setup program ran";
+  EXPECT_TRUE(r.windowSeen);
+  EXPECT_EQ(r.caption, title);
+  const auto report = w.ReadReport();
+  ASSERT_FALSE(report.empty()) << "the setup program did not run";
+  EXPECT_EQ(report.find(L"self")->second.rfind(w.Temp() + L"\\", 0), 0u) << "extracted below the temporary folder";
+  const auto files = Files(report);
+  EXPECT_EQ(files.count(setupName), 1u);
+  ASSERT_EQ(files.count(latin), 1u);
+  EXPECT_EQ(files.at(latin).size, L"3");
+  ASSERT_EQ(files.count(cjk), 1u);
+  EXPECT_EQ(files.at(cjk).size, L"1");
+  EXPECT_TRUE(w.TempFolders().empty()) << "the folder is removed";
+}
+
 TEST(EndToEnd, EntryNamesThatWouldLeaveTheFolderAreRefused) {
   const std::u16string names[] = {u"a|b.txt", u"..\\escaped.txt", u"sub\\..\\..\\escaped.txt", u"\\escaped.txt",
                                   u"C:\\escaped.txt", u"C:escaped.txt", u"data.txt:stream"};

@@ -111,7 +111,8 @@ TEST(Paths, DeleteRemovesWhatOnlyTheExtendedFormReaches) {
   }
   ASSERT_GT(deep.size(), static_cast<std::size_t>(MAX_PATH));
   ASSERT_TRUE(CreateDirectoryW((extended + L"\\dot.").c_str(), nullptr));
-  for (const String& file : {deep + L"\\deep.txt", extended + L"\\a.txt.", extended + L"\\b ", extended + L"\\dot.\\c.txt"}) {
+  for (const String& file :
+       {deep + L"\\deep.txt", extended + L"\\a.txt.", extended + L"\\b ", extended + L"\\dot.\\c.txt"}) {
     const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE) << file.c_str();
     CloseHandle(handle);

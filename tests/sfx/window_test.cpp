@@ -253,6 +253,7 @@ TEST_F(WindowTest, ProgressTakesSixtyFourBitValuesMaximumFirst) {
 // the fonts of this project's own Wine prefix).
 // SFX_UPDATE_REFERENCES=1 writes the reference instead.
 TEST_F(WindowTest, ScreenshotMatchesTheReference) {
+  form->SetCaption(L"My Product 2.0 Setup");  // as config.txt's Title sets it
   form->SetProgress(40, 100);
   form->SetProgressFile(L"Setup.exe");
   ShowAt(20, 20);

@@ -22,6 +22,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -414,7 +416,14 @@ TEST_F(Sfxpack, WarnsWhenTheStubWillStartNothing) {
   WriteFile(Path("bom.cfg"), "\xEF\xBB\xBFSetup=Setup.exe\r\nTitle=T\r\n");
   WriteFile(Path("nosetup.cfg"), "Title=T\r\n");
   WriteFile(Path("emptysetup.cfg"), "Setup=\r\nTitle=T\r\n");
+  const std::u16string wide = u"\uFEFFSetup=Setup.exe\r\nTitle=Caf\u00e9\r\n";  // what an editor saves as "Unicode"
+  WriteFile(Path("utf16.cfg"), std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
+  WriteFile(Path("utf8.cfg"), "Setup=Setup.exe\r\nTitle=Caf\xC3\xA9\r\n");
+  WriteFile(Path("ansi.cfg"), "Setup=Setup.exe\r\nTitle=Caf\xE9\r\n");
   const std::string bom = "warning: config.txt starts with a UTF-8 byte order mark";
+  const std::string utf16 = "warning: config.txt is UTF-16 text";
+  const std::string utf8 = "warning: config.txt is UTF-8 text, which the stub reads in the ANSI code page: on a "
+                           "Western system the line \"Title=Caf\xC3\xA9\" reads \"Title=Caf\xC3\x83\xC2\xA9\"";
   const std::string noSetup = "warning: config.txt names no Setup: the stub extracts the entries and starts nothing";
   const std::string noConfig = "warning: no config.txt: the stub extracts the entries and starts nothing";
   const struct {
@@ -424,6 +433,9 @@ TEST_F(Sfxpack, WarnsWhenTheStubWillStartNothing) {
       {{"--config", P("bom.cfg")}, {bom, noSetup}},  // the first line's name is not "Setup" to the stub
       {{"--config", P("nosetup.cfg")}, {noSetup}},
       {{"--config", P("emptysetup.cfg")}, {noSetup}},  // an empty Setup starts nothing either
+      {{"--config", P("utf16.cfg")}, {utf16, noSetup}},
+      {{"--config", P("utf8.cfg")}, {utf8}},
+      {{"--config", P("ansi.cfg")}, {}},
       {{"--title", "T"}, {noSetup}},
       {{}, {noConfig}},
       {{"--setup", "Setup.exe", "--title", "T"}, {}},
@@ -435,7 +447,7 @@ TEST_F(Sfxpack, WarnsWhenTheStubWillStartNothing) {
     const Result verified = Run({"verify", P("pkg.exe")});
     ASSERT_EQ(created.code, 0) << created.err;
     EXPECT_EQ(verified.code, 0) << verified.err;
-    for (const std::string& message : {bom, noSetup, noConfig}) {
+    for (const std::string& message : {bom, utf16, utf8, noSetup, noConfig}) {
       const bool expected = std::find(c.warnings.begin(), c.warnings.end(), message) != c.warnings.end();
       EXPECT_EQ(created.err.find(message) != std::string::npos, expected) << message << "\n" << created.err;
       EXPECT_EQ(verified.err.find(message) != std::string::npos, expected) << message << "\n" << verified.err;
@@ -596,6 +608,9 @@ TEST_F(Sfxpack, UsageErrors) {
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("sfxpack extract PACKAGE DIR"), std::string::npos);
   EXPECT_NE(help.out.find("2 usage error"), std::string::npos);
+#ifdef _WIN32
+  EXPECT_EQ(Run({"/?"}).out, help.out) << "asked as Windows programs are";
+#endif
   const Result createHelp = Run({"create", "-o", "x", "--help"});
   EXPECT_EQ(createHelp.code, 0);
   EXPECT_EQ(createHelp.out.find("sfxpack list"), std::string::npos) << "only the command's own usage";
@@ -877,5 +892,93 @@ TEST(Progress, OnlyForLargeTotalsOnATerminal) {
   sfxpack::Progress(&small, "Writing", 64ull << 20).Advance(64ull << 20);
   EXPECT_EQ(small.str(), "");
 }
+
+// A package that Windows does not take for a program is of no use to a user.
+TEST_F(Sfxpack, WarnsAboutAPackageNameWithoutExe) {
+  WriteFile(Path("in/Setup.exe"), "MZ");
+  for (const char* name : {"pkg", "pkg.exe.txt", "pkg.EXE"}) {
+    const Result r = Run({"create", "-o", P(name), "--stub", P("stub.exe"), "--setup", "Setup.exe", "--title", "T", P("in")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const bool warned = r.err.find("\" does not end in .exe") != std::string::npos;
+    EXPECT_EQ(warned, std::string(name) != "pkg.EXE") << name << ": " << r.err;
+  }
+}
+
+#ifdef _WIN32
+// Paths only Windows has: short names, letters in another case, the "\\?\" form, paths near
+// MAX_PATH, read-only files.
+class WindowsPaths : public Sfxpack {
+ protected:
+  static std::wstring Extended(const fs::path& path) { return L"\\\\?\\" + fs::absolute(path).wstring(); }
+  std::vector<std::u16string> Names(const fs::path& package) {
+    std::vector<std::u16string> names;
+    for (const payload::Entry& entry : Directory(package)) names.push_back(entry.name);
+    return names;
+  }
+};
+
+TEST_F(WindowsPaths, AFileIsStoredUnderItsOwnName) {
+  WriteFile(Path("in/MyApplicationInstaller.exe"), "MZ");
+  wchar_t shortPath[MAX_PATH];
+  ASSERT_NE(GetShortPathNameW(Path("in/MyApplicationInstaller.exe").c_str(), shortPath, MAX_PATH), 0u);
+  ASSERT_NE(fs::path(shortPath).filename(), "MyApplicationInstaller.exe") << "the system makes short names here";
+  for (const fs::path& typed : {fs::path(shortPath), Path("IN/MYAPPLICATIONINSTALLER.EXE")}) {
+    ASSERT_EQ(Create({"--setup", "MyApplicationInstaller.exe", "--title", "T", sfxpack::PathToUtf8(typed)}).code, 0);
+    EXPECT_EQ(Names(Path("pkg.exe")), (std::vector<std::u16string>{u"MyApplicationInstaller.exe", u"config.txt"}))
+        << typed.string();
+  }
+}
+
+TEST_F(WindowsPaths, AFolderInTheExtendedForm) {
+  WriteFile(Path("in/a.txt"), "a");
+  WriteFile(Path("in/b.txt"), "b");
+  const Result r = Create({"--title", "T", sfxpack::PathToUtf8(Extended(Path("in")))});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Names(Path("pkg.exe")), (std::vector<std::u16string>{u"a.txt", u"b.txt", u"config.txt"}));
+}
+
+// The C run-time lists a folder through its full path in MAX_PATH characters: beyond, it would
+// list the current folder, and the package would hold other files.
+TEST_F(WindowsPaths, AFolderWhosePathIsTooLongForWindowsIsRefused) {
+  WriteFile(Path("cwd/other.txt"), "not to be packed");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(Path("cwd"));
+  for (const std::size_t length : {259u, 260u}) {
+    std::wstring folder = fs::absolute(Path("deep")).wstring();
+    folder += L"\\" + std::wstring(length - folder.size() - 1, L'd');
+    ASSERT_EQ(folder.size(), length);
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + fs::path(folder).parent_path().wstring()).c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+    const HANDLE file = CreateFileW((L"\\\\?\\" + folder + L"\\data.bin").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    const Result r = Create({"--title", "T", sfxpack::PathToUtf8(folder)});
+    if (length < MAX_PATH) {
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(Names(Path("pkg.exe")), (std::vector<std::u16string>{u"data.bin", u"config.txt"}));
+    } else {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_NE(r.err.find("its full path is longer than the 259 characters Windows allows"), std::string::npos) << r.err;
+    }
+    // Too deep for the fixture's removal.
+    DeleteFileW((L"\\\\?\\" + folder + L"\\data.bin").c_str());
+    RemoveDirectoryW((L"\\\\?\\" + folder).c_str());
+  }
+  fs::current_path(cwd);
+}
+
+TEST_F(WindowsPaths, ExtractReplacesAReadOnlyFile) {
+  WriteFile(Path("in/a.txt"), "new");
+  ASSERT_EQ(Create({"--title", "T", P("in")}).code, 0);
+  WriteFile(Path("out/a.txt"), "old");
+  SetFileAttributesW(Path("out/a.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  const Result r = Run({"extract", P("pkg.exe"), P("out")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadFile(Path("out/a.txt")), "new");
+  EXPECT_EQ(ReadFile(Path("out/config.txt")), "Title=T\r\n") << "and the rest after it";
+}
+#endif
 
 }  // namespace

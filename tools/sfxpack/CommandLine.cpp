@@ -34,7 +34,12 @@ constexpr std::string_view kExitCodes =
     "Exit status: 0 success, 1 failure or bad package, 2 usage error.\n"
     "Every command takes --help.\n";
 
-bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+bool IsHelp(std::string_view arg) {
+#ifdef _WIN32
+  if (arg == "/?") return true;  // how Windows programs are asked
+#endif
+  return arg == "--help" || arg == "-h";
+}
 
 // The options of create that take the next argument as their value.
 bool TakesValue(std::string_view arg) {

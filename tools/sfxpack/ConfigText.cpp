@@ -18,13 +18,6 @@ std::string ConfigLine(std::string_view key, const std::string& valueUtf8) {
   return std::string(key) + "=" + *ansi + "\r\n";
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 }  // namespace
 
 std::string MakeConfigText(const std::optional<std::string>& setupUtf8, const std::optional<std::string>& titleUtf8) {
@@ -66,11 +59,32 @@ std::optional<std::string> UntitledWarning(const std::optional<std::string>& con
 
 std::vector<std::string> ConfigWarnings(const std::optional<std::string>& configText) {
   const std::string startsNothing = ": the stub extracts the entries and starts nothing";
+  const std::string saveAnsi = "save it in the ANSI code page (Notepad: \"ANSI\")";
   if (!configText) return {"no config.txt" + startsNothing};
   std::vector<std::string> warnings;
-  if (configText->starts_with("\xEF\xBB\xBF"))
+  if (configText->find('\0') != std::string::npos) {
+    // What an editor saves as "Unicode": the stub finds none of its lines.
+    warnings.push_back("config.txt is UTF-16 text (it holds zero bytes), which the stub reads in the ANSI code page "
+                       "and finds no line in; " + saveAnsi);
+  } else if (configText->starts_with("\xEF\xBB\xBF")) {
     warnings.push_back("config.txt starts with a UTF-8 byte order mark, which the stub reads as part of the first "
-                       "line's name; save it without one");
+                       "line's name; " + saveAnsi);
+  } else {
+    // Valid UTF-8 beyond ASCII is hardly ever meant as ANSI text: the stub would show its bytes.
+    for (const std::string& line : SplitConfigLines(*configText)) {
+      if (IsAscii(line)) continue;
+      bool utf8 = true;
+      try {
+        Utf8ToUtf16(line);
+      } catch (const std::runtime_error&) {
+        utf8 = false;
+      }
+      if (utf8)
+        warnings.push_back("config.txt is UTF-8 text, which the stub reads in the ANSI code page: on a Western "
+                           "system the line \"" + line + "\" reads \"" + Windows1252ToUtf8(line) + "\"; " + saveAnsi);
+      break;
+    }
+  }
   const std::optional<std::string> setup = ConfigValue(SplitConfigLines(*configText), "Setup");
   if (!setup || setup->empty()) warnings.push_back("config.txt names no Setup" + startsNothing);
   return warnings;

@@ -25,8 +25,8 @@ std::optional<std::string> ConfigValue(const std::vector<std::string>& lines, st
 std::optional<std::string> UntitledWarning(const std::optional<std::string>& configText);
 
 // Warnings about what else the stub will make of the configuration: nothing to start (no
-// config.txt, or no Setup in it), or a UTF-8 byte order mark, which the stub reads as part of the
-// first line's name.
+// config.txt, or no Setup in it), or text that is not in an ANSI code page: UTF-16, a UTF-8 byte
+// order mark (which the stub reads as part of the first line's name), or UTF-8 beyond ASCII.
 std::vector<std::string> ConfigWarnings(const std::optional<std::string>& configText);
 
 }  // namespace sfxpack

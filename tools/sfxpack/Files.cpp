@@ -75,6 +75,39 @@ bool IsLink(const std::filesystem::path& path) {
 #endif
 }
 
+std::filesystem::path OwnName(const std::filesystem::path& path) {
+#ifdef _WIN32
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW(path.c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    FindClose(find);
+    return data.cFileName;
+  }
+#endif
+  return path.filename();
+}
+
+bool CanList(const std::filesystem::path& folder) {
+#ifdef _WIN32
+  std::error_code error;
+  return std::filesystem::absolute(folder, error).native().size() < MAX_PATH;
+#else
+  (void)folder;
+  return true;
+#endif
+}
+
+void AllowRemoval(const std::filesystem::path& file) {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesW(file.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      !(attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
+    SetFileAttributesW(file.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+#else
+  (void)file;
+#endif
+}
+
 // Writes to a file descriptor in blocks; a failed write makes the stream bad.
 class NewFile::Buffer : public std::streambuf {
  public:

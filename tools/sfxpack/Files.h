@@ -39,6 +39,16 @@ std::string Quoted(const std::filesystem::path& path);
 // Whether `path` itself (not what it leads to) is a symbolic link, a junction or another name
 // that stands for something elsewhere.
 bool IsLink(const std::filesystem::path& path);
+// The name the file system holds for the last part of `path`, an existing file: on Windows its
+// long name in its own letter case, however the path was typed (a short 8.3 name, other
+// letters); elsewhere the last part as typed.
+std::filesystem::path OwnName(const std::filesystem::path& path);
+// Whether `folder` can be listed. On Windows the C run-time lists a folder through its full path
+// in MAX_PATH characters: with a longer path it would list another folder (the current one).
+bool CanList(const std::filesystem::path& folder);
+// Lets an existing file be removed as on Linux, where the folder's permission decides: on
+// Windows a read-only file is made writable. No link is followed.
+void AllowRemoval(const std::filesystem::path& file);
 
 // A file opened for reading; throws Failure when it cannot be opened.
 class InputFile {

@@ -43,9 +43,16 @@ PackInput MakeInput(const fs::path& source, std::u16string name) {
   return {source, std::move(name), size};
 }
 
+void CheckListable(const fs::path& folder) {
+  if (!CanList(folder))
+    throw Failure("cannot read the directory " + Quoted(folder) +
+                  ": its full path is longer than the 259 characters Windows allows");
+}
+
 void CollectDirectory(const fs::path& root, std::vector<PackInput>& inputs, const Console& console) {
   std::vector<std::pair<std::u16string, fs::path>> found;
   std::error_code error;
+  CheckListable(root);
   for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
        it.increment(error)) {
     const fs::directory_entry& entry = *it;
@@ -54,17 +61,19 @@ void CollectDirectory(const fs::path& root, std::vector<PackInput>& inputs, cons
       if (IsLink(entry.path())) {
         console.Warn("skipping " + Quoted(entry.path()) + ": a link to a directory");
         it.disable_recursion_pending();
+      } else {
+        CheckListable(entry.path());  // it is listed next
       }
       continue;
     }
     if (!entry.is_regular_file())
       throw Failure(Quoted(entry.path()) + (IsLink(entry.path()) && !entry.exists() ? " is a link that leads nowhere"
                                                                                         : " is not a regular file"));
-    const fs::path relative = entry.path().lexically_relative(root);
-    if (std::distance(relative.begin(), relative.end()) != 1)
+    // By the depth, not by the path: a root such as "\\?\C:\dist" is no plain prefix of its files.
+    if (it.depth() != 0)
       throw Failure(Quoted(entry.path()) + " lies in a subfolder of " + Quoted(root) +
                     ": the stub extracts every entry into one folder and creates no subfolders");
-    found.emplace_back(EntryPart(relative, entry.path()), entry.path());
+    found.emplace_back(EntryPart(entry.path().filename(), entry.path()), entry.path());
   }
   if (error) throw Failure("cannot read the directory " + Quoted(root) + ": " + error.message());
   if (found.empty()) console.Warn("the directory " + Quoted(root) + " holds no files");
@@ -87,7 +96,7 @@ std::vector<PackInput> CollectInputs(const std::vector<std::string>& argsUtf8, c
     if (fs::is_directory(status))
       CollectDirectory(source, inputs, console);
     else if (fs::is_regular_file(status))
-      inputs.push_back(MakeInput(source, EntryPart(source.filename(), source)));
+      inputs.push_back(MakeInput(source, EntryPart(OwnName(source), source)));
     else
       throw Failure(Quoted(source) + " is not a regular file");
   }

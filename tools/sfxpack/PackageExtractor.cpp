@@ -1,6 +1,7 @@
 #include "PackageExtractor.h"
 
 #include "EntryNames.h"
+#include "Files.h"
 #include "PackageReader.h"
 #include "Text.h"
 
@@ -107,6 +108,7 @@ void ExtractPackage(const fs::path& packagePath, const fs::path& directory, cons
     if (error) throw Failure("cannot create the folder " + Quoted(target.parent_path()) + ": " + error.message());
     // An existing file is replaced by a new one: removed first, then created exclusively.
     if (fs::is_directory(fs::symlink_status(target, error))) throw Failure("cannot write " + Quoted(target) + ": it is a directory");
+    AllowRemoval(target);
     fs::remove(target, error);
     if (error) throw Failure("cannot replace " + Quoted(target) + ": " + error.message());
     NewFile out(target);

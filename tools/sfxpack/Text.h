@@ -17,6 +17,7 @@ std::string Utf16ToUtf8(std::u16string_view text);
 std::optional<std::string> Utf8ToWindows1252(std::string_view text);
 std::string Windows1252ToUtf8(std::string_view ansi);
 bool IsAscii(std::string_view text);
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // Text from a package made safe for a terminal: C0 controls and DEL become "\xNN", C1 controls
 // (U+0080 to U+009F) "\u00NN", so no name or configuration line can send an escape sequence.

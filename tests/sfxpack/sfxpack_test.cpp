@@ -969,6 +969,27 @@ TEST_F(WindowsPaths, AFolderWhosePathIsTooLongForWindowsIsRefused) {
   fs::current_path(cwd);
 }
 
+// The C run-time calls a file that another program holds "Permission denied".
+TEST_F(WindowsPaths, AFileHeldByAnotherProgramIsNamedAsSuch) {
+  WriteFile(Path("in/a.txt"), "a");
+  const std::string held = std::system_category().message(ERROR_SHARING_VIOLATION);
+  {
+    const HANDLE lock = CreateFileW(Path("in/a.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const Result r = Create({"--title", "T", P("in/a.txt")});
+    CloseHandle(lock);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot open \"" + P("in/a.txt") + "\" for reading: " + held), std::string::npos) << r.err;
+  }
+  ASSERT_EQ(Create({"--title", "T", P("in/a.txt")}).code, 0);
+  const HANDLE lock = CreateFileW(Path("pkg.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const Result r = Create({"--title", "U", P("in/a.txt")});
+  CloseHandle(lock);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err.find("Permission denied"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot write \"" + P("pkg.exe") + "\": "), std::string::npos) << r.err;
+  EXPECT_EQ(Leftovers(), (std::vector<std::string>{"pkg.exe"})) << "no temporary file";
+}
+
 TEST_F(WindowsPaths, ExtractReplacesAReadOnlyFile) {
   WriteFile(Path("in/a.txt"), "new");
   ASSERT_EQ(Create({"--title", "T", P("in")}).code, 0);

@@ -55,6 +55,18 @@ int CloseFile(int fd) { return close(fd); }
 // ": " and the system's reason for an error number, or nothing for 0.
 std::string Because(int error) { return error != 0 ? std::string(": ") + std::strerror(error) : std::string(); }
 
+// Why a file could not be opened for reading. Windows' C run-time says "Permission denied" also
+// for a file that another program holds open; the system itself says so.
+std::string WhyNotOpened(const std::filesystem::path& path, int error) {
+#ifdef _WIN32
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ": " + std::system_category().message(static_cast<int>(GetLastError()));
+  CloseHandle(file);
+#endif
+  return Because(error);
+}
+
 }  // namespace
 
 bool IsLink(const std::filesystem::path& path) {
@@ -85,6 +97,19 @@ std::filesystem::path OwnName(const std::filesystem::path& path) {
   }
 #endif
   return path.filename();
+}
+
+std::string PutInPlace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef _WIN32
+  // Asked directly, the system tells a file held open by another program from one the user may
+  // not replace.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+  return std::system_category().message(static_cast<int>(GetLastError()));
+#else
+  std::error_code error;
+  std::filesystem::rename(from, to, error);
+  return error ? error.message() : std::string();
+#endif
 }
 
 bool CanList(const std::filesystem::path& folder) {
@@ -215,7 +240,7 @@ InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
   stream_.open(path, std::ios::binary);
   if (!stream_) {
     const int error = errno;  // before anything else can touch it
-    throw Failure("cannot open " + Quoted(path) + " for reading" + Because(error));
+    throw Failure("cannot open " + Quoted(path) + " for reading" + WhyNotOpened(path, error));
   }
   stream_.seekg(0, std::ios::end);
   const std::streamoff end = stream_.tellg();

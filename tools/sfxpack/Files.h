@@ -43,6 +43,9 @@ bool IsLink(const std::filesystem::path& path);
 // long name in its own letter case, however the path was typed (a short 8.3 name, other
 // letters); elsewhere the last part as typed.
 std::filesystem::path OwnName(const std::filesystem::path& path);
+// Puts the file `from` in the place of `to`, replacing what is there; the system's reason when it
+// fails, else nothing.
+std::string PutInPlace(const std::filesystem::path& from, const std::filesystem::path& to);
 // Whether `folder` can be listed. On Windows the C run-time lists a folder through its full path
 // in MAX_PATH characters: with a longer path it would list another folder (the current one).
 bool CanList(const std::filesystem::path& folder);

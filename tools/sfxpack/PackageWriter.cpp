@@ -166,9 +166,8 @@ void CreatePackage(const CreateCommand& command, const Console& console) {
     WritePackage(out->Stream(), to, stub, inputs, config, console);
     out->Close(to);
   }
-  std::error_code error;
-  fs::rename(temporary.Path(), package, error);
-  if (error) throw Failure("cannot write " + to + ": " + error.message());
+  if (const std::string why = PutInPlace(temporary.Path(), package); !why.empty())
+    throw Failure("cannot write " + to + ": " + why);
   temporary.Keep();
 }
 

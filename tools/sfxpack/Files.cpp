@@ -59,6 +59,7 @@ std::string Because(int error) { return error != 0 ? std::string(": ") + std::st
 // for a file that another program holds open; the system itself says so.
 std::string WhyNotOpened(const std::filesystem::path& path, int error) {
 #ifdef _WIN32
+  if (error != EACCES) return Because(error);
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return ": " + std::system_category().message(static_cast<int>(GetLastError()));

@@ -543,6 +543,25 @@ TEST_F(Sfxpack, WarnsAboutNamesThatDifferOnlyInCase) {
 }
 #endif
 
+// The same file given twice is stored once; two files of one name are both stored, with a warning.
+TEST_F(Sfxpack, AFileGivenTwiceIsStoredOnce) {
+  WriteFile(Path("in/a.txt"), "a");
+  WriteFile(Path("in/b.txt"), "b");
+  WriteFile(Path("other/a.txt"), "another a");
+  const Result r = Create({"--title", "T", P("in/a.txt"), P("in"), P("in/../in/b.txt"), P("other/a.txt")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> stored;
+  for (const payload::Entry& entry : Directory(Path("pkg.exe"))) stored.push_back(sfxpack::Utf16ToUtf8(entry.name));
+  EXPECT_EQ(stored, (std::vector<std::string>{"a.txt", "b.txt", "a.txt", "config.txt"}));
+  const std::string listed = sfxpack::Quoted(Path("in") / "a.txt");  // as the folder's listing names it
+  EXPECT_NE(r.err.find("warning: " + listed + " is " + sfxpack::Quoted(Path("in/a.txt")) + " again; it is stored once"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(sfxpack::Quoted(Path("in/../in/b.txt")) + " is "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("warning: duplicate entry names: \"a.txt\", \"a.txt\"; the last one wins"), std::string::npos)
+      << r.err;
+}
+
 TEST_F(Sfxpack, ASetupOutsideThePackage) {
   WriteFile(Path("in/a.exe"), "x");
   const struct {

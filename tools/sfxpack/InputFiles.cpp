@@ -6,6 +6,7 @@
 #include "sfx/PayloadFormat.h"
 
 #include <algorithm>
+#include <map>
 
 namespace sfxpack {
 namespace fs = std::filesystem;
@@ -81,10 +82,31 @@ void CollectDirectory(const fs::path& root, std::vector<PackInput>& inputs, cons
   for (auto& [name, source] : found) inputs.push_back(MakeInput(source, std::move(name)));
 }
 
+// A file given twice (by two paths, or by itself and in its folder) is stored once. Only inputs
+// of the same name can be the same file.
+std::vector<PackInput> StoredOnce(std::vector<PackInput> given, const Console& console) {
+  std::vector<PackInput> inputs;
+  std::map<std::u16string, std::vector<std::size_t>> byName;
+  for (PackInput& input : given) {
+    std::vector<std::size_t>& sameName = byName[PathKey(input.name)];
+    const auto earlier = std::find_if(sameName.begin(), sameName.end(), [&](std::size_t i) {
+      std::error_code error;
+      return fs::equivalent(inputs[i].source, input.source, error);
+    });
+    if (earlier != sameName.end()) {
+      console.Warn(Quoted(input.source) + " is " + Quoted(inputs[*earlier].source) + " again; it is stored once");
+      continue;
+    }
+    sameName.push_back(inputs.size());
+    inputs.push_back(std::move(input));
+  }
+  return inputs;
+}
+
 }  // namespace
 
 std::vector<PackInput> CollectInputs(const std::vector<std::string>& argsUtf8, const Console& console) {
-  std::vector<PackInput> inputs;
+  std::vector<PackInput> given;
   for (const std::string& arg : argsUtf8) {
     const fs::path source = PathFromUtf8(arg);
     std::error_code error;
@@ -94,13 +116,13 @@ std::vector<PackInput> CollectInputs(const std::vector<std::string>& argsUtf8, c
                         ? "cannot read " + Quoted(source) + ": " + error.message()
                         : "cannot find " + Quoted(source));
     if (fs::is_directory(status))
-      CollectDirectory(source, inputs, console);
+      CollectDirectory(source, given, console);
     else if (fs::is_regular_file(status))
-      inputs.push_back(MakeInput(source, EntryPart(OwnName(source), source)));
+      given.push_back(MakeInput(source, EntryPart(OwnName(source), source)));
     else
       throw Failure(Quoted(source) + " is not a regular file");
   }
-  return inputs;
+  return StoredOnce(std::move(given), console);
 }
 
 }  // namespace sfxpack

@@ -1009,6 +1009,19 @@ TEST_F(WindowsPaths, AFileHeldByAnotherProgramIsNamedAsSuch) {
   EXPECT_EQ(Leftovers(), (std::vector<std::string>{"pkg.exe"})) << "no temporary file";
 }
 
+TEST_F(WindowsPaths, ExtractToADriveThatIsNotThere) {
+  WriteFile(Path("in/a.txt"), "a");
+  ASSERT_EQ(Create({"--title", "T", P("in")}).code, 0);
+  wchar_t drive[] = L"Q:\\";
+  while (drive[0] > L'D' && GetDriveTypeW(drive) != DRIVE_NO_ROOT_DIR) --drive[0];
+  const std::string folder = sfxpack::PathToUtf8(fs::path(drive) / "out");
+  const Result r = Run({"extract", P("pkg.exe"), folder});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot create the folder \"" + folder + "\": there is no \"" + sfxpack::PathToUtf8(drive) + "\""),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(WindowsPaths, ExtractReplacesAReadOnlyFile) {
   WriteFile(Path("in/a.txt"), "new");
   ASSERT_EQ(Create({"--title", "T", P("in")}).code, 0);

@@ -93,6 +93,10 @@ void ExtractPackage(const fs::path& packagePath, const fs::path& directory, cons
   }
   for (const std::string& message : DuplicateNames(names)) console.Warn(message);
 
+  // A drive that is not there: the C++ library would call it "File name too long".
+  std::error_code error;
+  if (const fs::path root = fs::absolute(directory, error).root_path(); !error && !fs::exists(root, error))
+    throw Failure("cannot create the folder " + Quoted(directory) + ": there is no " + Quoted(root));
   for (const payload::Entry& entry : entries) {
     const fs::path target = TargetPath(directory, entry.name);
     RefuseLinks(directory, target);

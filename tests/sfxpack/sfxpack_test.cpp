@@ -656,6 +656,7 @@ TEST_F(Sfxpack, BadPackagesAreRefusedByVerifyAndExtract) {
   } cases[] = {
       {"truncated", good.substr(0, good.size() - 1), "runs past the end of the file", false},
       {"not an image", "MZ" + std::string(2000, '\0'), "not a valid package", false},
+      {"the stub itself", stubImage_, "nothing follows the executable image (a stub without a payload)", false},
       {"two configurations", package({{u"a.exe", "x"}, {u"config.txt", ""}, {u"Config.Txt", ""}}), "2 configuration entries", true},
       {"Setup names nothing", package({{u"a.exe", "x"}, {u"config.txt", "Setup=b.exe"}}), "Setup=b.exe names no entry", true},
       {"parent component", package({{u"..\\evil.exe", "x"}}), "\".\" or \"..\" component", false},

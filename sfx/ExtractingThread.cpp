@@ -173,7 +173,14 @@ int TExtractingThread::RunSetup(logging::IkwLog& log) {
   std::vector<String> files;
   for (const auto& held : FExtracted) files.push_back(held.first);
   FFolder->Seal(files);
-  const String path = TPath::Combine(FTempFolder, setup);
+  String path;
+  try {
+    path = TPath::Combine(FTempFolder, setup);
+  } catch (const EInOutArgumentException&) {
+    // The error alone would not say which program could not be started ("Setup" in quotes, say).
+    log.WriteLine(L"Run " + FTempFolder + L"\\" + setup);
+    throw;
+  }
   log.WriteLine(L"Run " + path);
   const LaunchOutcome outcome = RunElevated(path, FTempFolder);
   return outcome.declined ? kExitCancelled : static_cast<int>(outcome.exitCode);

@@ -116,6 +116,21 @@ TEST_F(Worker, ADeclinedPromptEndsQuietlyWith1223AndRemovesTheFolder) {
   EXPECT_EQ(Folders(), 0);
 }
 
+// A Setup the system cannot take as a path (quotes, as in "My Setup.exe") is reported with what
+// was to be run.
+TEST_F(Worker, ASetupThatIsNoPathIsReportedWithTheRunLine) {
+  UsePackage({{u"My Setup.exe", "MZ"}, {u"config.txt", "Setup=\"My Setup.exe\"\r\n"}});
+  gLaunch = {};
+  Run();
+  ASSERT_EQ(reported_.size(), 1u);
+  const String& text = reported_[0];
+  EXPECT_EQ(text.rfind(L"Run " + temp_ + L"\\{", 0), 0u) << platform::String(text).c_str();
+  EXPECT_NE(text.find(L"}\\\"My Setup.exe\"\r\nEInOutArgumentException Invalid characters in path\r\n"), String::npos);
+  EXPECT_EQ(gLaunch.calls, 0);
+  EXPECT_EQ(platform::ExitCode(), 1);
+  EXPECT_EQ(Folders(), 0);
+}
+
 // The bar's maximum is the size of every entry, the configuration's included, which is not
 // copied: the bar ends short of its maximum by the configuration's size.
 TEST_F(Worker, TheBarCountsEveryEntryTheConfigurationIncluded) {

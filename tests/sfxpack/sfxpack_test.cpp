@@ -917,7 +917,8 @@ TEST(Progress, OnlyForLargeTotalsOnATerminal) {
 TEST_F(Sfxpack, WarnsAboutAPackageNameWithoutExe) {
   WriteFile(Path("in/Setup.exe"), "MZ");
   for (const char* name : {"pkg", "pkg.exe.txt", "pkg.EXE"}) {
-    const Result r = Run({"create", "-o", P(name), "--stub", P("stub.exe"), "--setup", "Setup.exe", "--title", "T", P("in")});
+    const Result r =
+        Run({"create", "-o", P(name), "--stub", P("stub.exe"), "--setup", "Setup.exe", "--title", "T", P("in")});
     EXPECT_EQ(r.code, 0) << r.err;
     const bool warned = r.err.find("\" does not end in .exe") != std::string::npos;
     EXPECT_EQ(warned, std::string(name) != "pkg.EXE") << name << ": " << r.err;
@@ -980,7 +981,8 @@ TEST_F(WindowsPaths, AFolderWhosePathIsTooLongForWindowsIsRefused) {
       EXPECT_EQ(Names(Path("pkg.exe")), (std::vector<std::u16string>{u"data.bin", u"config.txt"}));
     } else {
       EXPECT_EQ(r.code, 1);
-      EXPECT_NE(r.err.find("its full path is longer than the 259 characters Windows allows"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("its full path is longer than the 259 characters Windows allows"), std::string::npos)
+          << r.err;
     }
     // Too deep for the fixture's removal.
     DeleteFileW((L"\\\\?\\" + folder + L"\\data.bin").c_str());
@@ -1018,8 +1020,9 @@ TEST_F(WindowsPaths, ExtractToADriveThatIsNotThere) {
   const std::string folder = sfxpack::PathToUtf8(fs::path(drive) / "out");
   const Result r = Run({"extract", P("pkg.exe"), folder});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("cannot create the folder \"" + folder + "\": there is no \"" + sfxpack::PathToUtf8(drive) + "\""),
-            std::string::npos)
+  const std::string expected =
+      "cannot create the folder \"" + folder + "\": there is no " + sfxpack::Quoted(fs::path(drive));
+  EXPECT_NE(r.err.find(expected), std::string::npos)
       << r.err;
 }
 

@@ -54,7 +54,8 @@ std::vector<std::string> DuplicateNames(const std::vector<std::u16string>& names
     if (group.size() < 2) continue;
     std::string list;
     for (const std::u16string& name : group) list += (list.empty() ? "\"" : ", \"") + Utf16ToUtf8(name) + "\"";
-    const bool same = std::all_of(group.begin(), group.end(), [&](const std::u16string& name) { return name == group[0]; });
+    const bool same =
+        std::all_of(group.begin(), group.end(), [&](const std::u16string& name) { return name == group[0]; });
     messages.push_back(std::string("duplicate entry names") +
                        (same ? "" : " (Windows does not tell them apart by case)") + ": " + list +
                        "; the last one wins on extraction");

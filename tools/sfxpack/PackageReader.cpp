@@ -16,7 +16,8 @@ std::uint64_t PayloadStart(InputFile& file) {
 PackageReader::PackageReader(const std::filesystem::path& path) : file_(path) {
   try {
     dataStart_ = PayloadStart(file_);
-    if (dataStart_ == file_.Size()) throw payload::FormatError("nothing follows the executable image (a stub without a payload)");
+    if (dataStart_ == file_.Size())
+      throw payload::FormatError("nothing follows the executable image (a stub without a payload)");
     FileSource source(file_);
     entries_ = payload::ReadDirectory(source, dataStart_);
   } catch (const payload::FormatError& e) {

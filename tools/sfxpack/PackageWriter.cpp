@@ -151,7 +151,8 @@ void CreatePackage(const CreateCommand& command, const Console& console) {
   const fs::path package = PathFromUtf8(command.output);
   if (fs::is_directory(package)) throw Failure("cannot write " + Quoted(package) + ": it is a directory");
   if (!EqualsIgnoringAsciiCase(PathToUtf8(package.extension()), ".exe"))
-    console.Warn(Quoted(package) + " does not end in .exe: Windows starts it with a double click only under such a name");
+    console.Warn(Quoted(package) +
+                 " does not end in .exe: Windows starts it with a double click only under such a name");
   RefuseOutputAmongInputs(package, inputs, command.config);
   TemporaryFile temporary(TemporaryPathFor(package));
   const std::string to = Quoted(package);

@@ -419,7 +419,7 @@ TEST_F(Sfxpack, WarnsWhenTheStubWillStartNothing) {
   const std::u16string wide = u"\uFEFFSetup=Setup.exe\r\nTitle=Caf\u00e9\r\n";  // what an editor saves as "Unicode"
   WriteFile(Path("utf16.cfg"), std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
   WriteFile(Path("utf8.cfg"), "Setup=Setup.exe\r\nTitle=Caf\xC3\xA9\r\n");
-  WriteFile(Path("ansi.cfg"), "Setup=Setup.exe\r\nTitle=Caf\xE9\r\n");
+  WriteFile(Path("ansi.cfg"), "Setup=Setup.exe\r\nTitle=JOS\xC9\x92S SETUP\r\n");  // "É’" is also valid UTF-8
   const std::string bom = "warning: config.txt starts with a UTF-8 byte order mark";
   const std::string utf16 = "warning: config.txt is UTF-16 text";
   const std::string utf8 = "warning: config.txt is UTF-8 text, which the stub reads in the ANSI code page: on a "
@@ -438,7 +438,7 @@ TEST_F(Sfxpack, WarnsWhenTheStubWillStartNothing) {
       {{"--config", P("ansi.cfg")}, {}},
       {{"--title", "T"}, {noSetup}},
       {{}, {noConfig}},
-      {{"--setup", "Setup.exe", "--title", "T"}, {}},
+      {{"--setup", "Setup.exe", "--title", "JOS\xC3\x89\xE2\x80\x99S SETUP"}, {}},  // written as "JOS\xC9\x92S"
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.options;
@@ -543,7 +543,8 @@ TEST_F(Sfxpack, WarnsAboutNamesThatDifferOnlyInCase) {
 }
 #endif
 
-// The same file given twice is stored once; two files of one name are both stored, with a warning.
+// The same file given twice is stored once, where it is given last, so the package extracts what
+// it would with the repeat; two files of one name are both stored, with a warning.
 TEST_F(Sfxpack, AFileGivenTwiceIsStoredOnce) {
   WriteFile(Path("in/a.txt"), "a");
   WriteFile(Path("in/b.txt"), "b");
@@ -554,12 +555,21 @@ TEST_F(Sfxpack, AFileGivenTwiceIsStoredOnce) {
   for (const payload::Entry& entry : Directory(Path("pkg.exe"))) stored.push_back(sfxpack::Utf16ToUtf8(entry.name));
   EXPECT_EQ(stored, (std::vector<std::string>{"a.txt", "b.txt", "a.txt", "config.txt"}));
   const std::string listed = sfxpack::Quoted(Path("in") / "a.txt");  // as the folder's listing names it
-  EXPECT_NE(r.err.find("warning: " + listed + " is " + sfxpack::Quoted(Path("in/a.txt")) + " again; it is stored once"),
+  EXPECT_NE(r.err.find("warning: " + sfxpack::Quoted(Path("in/a.txt")) + " is given again as " + listed +
+                       "; it is stored once, where it is given last"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find(sfxpack::Quoted(Path("in/../in/b.txt")) + " is "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(sfxpack::Quoted(Path("in") / "b.txt") + " is given again as " +
+                       sfxpack::Quoted(Path("in/../in/b.txt"))),
+            std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("warning: duplicate entry names: \"a.txt\", \"a.txt\"; the last one wins"), std::string::npos)
       << r.err;
+
+  // The last given wins, as it did when the repeat was stored too.
+  ASSERT_EQ(Create({"--title", "T", P("in/a.txt"), P("other/a.txt"), P("in/a.txt")}).code, 0);
+  ASSERT_EQ(Run({"extract", P("pkg.exe"), P("out")}).code, 0);
+  EXPECT_EQ(ReadFile(Path("out/a.txt")), "a");
 }
 
 TEST_F(Sfxpack, ASetupOutsideThePackage) {
@@ -958,13 +968,14 @@ TEST_F(WindowsPaths, AFolderInTheExtendedForm) {
   EXPECT_EQ(Names(Path("pkg.exe")), (std::vector<std::u16string>{u"a.txt", u"b.txt", u"config.txt"}));
 }
 
-// The C run-time lists a folder through its full path in MAX_PATH characters: beyond, it would
-// list the current folder, and the package would hold other files.
+// The C run-time lists a folder by searching for "<full path>\\*" in MAX_PATH characters: beyond,
+// it would list the current folder (under Wine) or nothing, and the package would hold the wrong
+// files.
 TEST_F(WindowsPaths, AFolderWhosePathIsTooLongForWindowsIsRefused) {
   WriteFile(Path("cwd/other.txt"), "not to be packed");
   const fs::path cwd = fs::current_path();
   fs::current_path(Path("cwd"));
-  for (const std::size_t length : {259u, 260u}) {
+  for (const std::size_t length : {257u, 258u}) {
     std::wstring folder = fs::absolute(Path("deep")).wstring();
     folder += L"\\" + std::wstring(length - folder.size() - 1, L'd');
     ASSERT_EQ(folder.size(), length);
@@ -976,12 +987,12 @@ TEST_F(WindowsPaths, AFolderWhosePathIsTooLongForWindowsIsRefused) {
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
     const Result r = Create({"--title", "T", sfxpack::PathToUtf8(folder)});
-    if (length < MAX_PATH) {
+    if (length == 257) {
       EXPECT_EQ(r.code, 0) << r.err;
       EXPECT_EQ(Names(Path("pkg.exe")), (std::vector<std::u16string>{u"data.bin", u"config.txt"}));
     } else {
       EXPECT_EQ(r.code, 1);
-      EXPECT_NE(r.err.find("its full path is longer than the 259 characters Windows allows"), std::string::npos)
+      EXPECT_NE(r.err.find("is too long for Windows to list it (more than 257 characters)"), std::string::npos)
           << r.err;
     }
     // Too deep for the fixture's removal.

@@ -18,6 +18,18 @@ std::string ConfigLine(std::string_view key, const std::string& valueUtf8) {
   return std::string(key) + "=" + *ansi + "\r\n";
 }
 
+// UTF-8 as Western text has it: Latin-1 letters and signs (lead bytes C2 and C3) or punctuation
+// such as ’ – … € (E2). In Windows-1252 these read "Â", "Ã" and "â" followed by signs, which ANSI
+// text hardly ever holds, while other valid UTF-8 ("É’" is C9 92) may well be ANSI text.
+bool LooksLikeUtf8(const std::string& line) {
+  try {
+    Utf8ToUtf16(line);
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+  return line.find_first_of("\xC2\xC3\xE2") != std::string::npos;
+}
+
 }  // namespace
 
 std::string MakeConfigText(const std::optional<std::string>& setupUtf8, const std::optional<std::string>& titleUtf8) {
@@ -70,16 +82,9 @@ std::vector<std::string> ConfigWarnings(const std::optional<std::string>& config
     warnings.push_back("config.txt starts with a UTF-8 byte order mark, which the stub reads as part of the first "
                        "line's name; " + saveAnsi);
   } else {
-    // Valid UTF-8 beyond ASCII is hardly ever meant as ANSI text: the stub would show its bytes.
     for (const std::string& line : SplitConfigLines(*configText)) {
       if (IsAscii(line)) continue;
-      bool utf8 = true;
-      try {
-        Utf8ToUtf16(line);
-      } catch (const std::runtime_error&) {
-        utf8 = false;
-      }
-      if (utf8)
+      if (LooksLikeUtf8(line))
         warnings.push_back("config.txt is UTF-8 text, which the stub reads in the ANSI code page: on a Western "
                            "system the line \"" + line + "\" reads \"" + Windows1252ToUtf8(line) + "\"; " + saveAnsi);
       break;

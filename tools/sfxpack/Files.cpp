@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include "Text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -21,6 +23,21 @@ namespace sfxpack {
 namespace {
 
 #ifdef _WIN32
+// The system's text for an error, in UTF-8 like every other text here (the C++ library would give
+// it in the ANSI code page), without its closing full stop: it stands inside sentences.
+std::string SystemReason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::u16string reason(reinterpret_cast<const char16_t*>(text), length);
+  LocalFree(text);
+  while (!reason.empty() && std::u16string_view(u"\r\n .").find(reason.back()) != std::u16string_view::npos)
+    reason.pop_back();
+  if (reason.empty()) return "error " + std::to_string(error);
+  return Utf16ToUtf8(reason);
+}
+
 // CREATE_NEW fails on any existing name, a link included: the exclusive create is what keeps a
 // link from being followed here. Deleting is shared so that a run ended from the console can
 // remove the file while it is still open (TemporaryFile).
@@ -28,7 +45,7 @@ int CreateNew(const std::filesystem::path& path, std::string& why) {
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    why = std::system_category().message(static_cast<int>(GetLastError()));
+    why = SystemReason(GetLastError());
     return -1;
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
@@ -62,7 +79,7 @@ std::string WhyNotOpened(const std::filesystem::path& path, int error) {
   if (error != EACCES) return Because(error);
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return ": " + std::system_category().message(static_cast<int>(GetLastError()));
+  if (file == INVALID_HANDLE_VALUE) return ": " + SystemReason(GetLastError());
   CloseHandle(file);
 #endif
   return Because(error);
@@ -105,7 +122,7 @@ std::string PutInPlace(const std::filesystem::path& from, const std::filesystem:
   // Asked directly, the system tells a file held open by another program from one the user may
   // not replace.
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
-  return std::system_category().message(static_cast<int>(GetLastError()));
+  return SystemReason(GetLastError());
 #else
   std::error_code error;
   std::filesystem::rename(from, to, error);
@@ -115,8 +132,9 @@ std::string PutInPlace(const std::filesystem::path& from, const std::filesystem:
 
 bool CanList(const std::filesystem::path& folder) {
 #ifdef _WIN32
+  // The listing searches for "<full path>\\*", which must fit in MAX_PATH with its terminator.
   std::error_code error;
-  return std::filesystem::absolute(folder, error).native().size() < MAX_PATH;
+  return std::filesystem::absolute(folder, error).native().size() + 2 < MAX_PATH;
 #else
   (void)folder;
   return true;

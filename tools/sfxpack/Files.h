@@ -46,8 +46,9 @@ std::filesystem::path OwnName(const std::filesystem::path& path);
 // Puts the file `from` in the place of `to`, replacing what is there; the system's reason when it
 // fails, else nothing.
 std::string PutInPlace(const std::filesystem::path& from, const std::filesystem::path& to);
-// Whether `folder` can be listed. On Windows the C run-time lists a folder through its full path
-// in MAX_PATH characters: with a longer path it would list another folder (the current one).
+// Whether `folder` can be listed. On Windows the C run-time lists a folder by searching for
+// "<full path>\\*" in MAX_PATH characters: with a longer path it would list another folder (the
+// current one), or nothing.
 bool CanList(const std::filesystem::path& folder);
 // Lets an existing file be removed as on Linux, where the folder's permission decides: on
 // Windows a read-only file is made writable. No link is followed.

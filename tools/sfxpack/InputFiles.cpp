@@ -47,7 +47,7 @@ PackInput MakeInput(const fs::path& source, std::u16string name) {
 void CheckListable(const fs::path& folder) {
   if (!CanList(folder))
     throw Failure("cannot read the directory " + Quoted(folder) +
-                  ": its full path is longer than the 259 characters Windows allows");
+                  ": its full path is too long for Windows to list it (more than 257 characters)");
 }
 
 void CollectDirectory(const fs::path& root, std::vector<PackInput>& inputs, const Console& console) {
@@ -82,23 +82,29 @@ void CollectDirectory(const fs::path& root, std::vector<PackInput>& inputs, cons
   for (auto& [name, source] : found) inputs.push_back(MakeInput(source, std::move(name)));
 }
 
-// A file given twice (by two paths, or by itself and in its folder) is stored once. Only inputs
-// of the same name can be the same file.
+// A file given twice (by two paths, or by itself and in its folder) is stored once, where it is
+// given last: of entries of one name the stub keeps the last, so the package extracts what it did
+// with the repeats. Only inputs of the same name can be the same file.
 std::vector<PackInput> StoredOnce(std::vector<PackInput> given, const Console& console) {
-  std::vector<PackInput> inputs;
-  std::map<std::u16string, std::vector<std::size_t>> byName;
-  for (PackInput& input : given) {
-    std::vector<std::size_t>& sameName = byName[PathKey(input.name)];
-    const auto earlier = std::find_if(sameName.begin(), sameName.end(), [&](std::size_t i) {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> givenAgainAt(given.size(), kNone);
+  std::map<std::u16string, std::vector<std::size_t>> kept;  // by name, from the last input back
+  for (std::size_t i = given.size(); i-- > 0;) {
+    std::vector<std::size_t>& sameName = kept[PathKey(given[i].name)];
+    for (const std::size_t later : sameName) {
       std::error_code error;
-      return fs::equivalent(inputs[i].source, input.source, error);
-    });
-    if (earlier != sameName.end()) {
-      console.Warn(Quoted(input.source) + " is " + Quoted(inputs[*earlier].source) + " again; it is stored once");
+      if (fs::equivalent(given[later].source, given[i].source, error)) givenAgainAt[i] = later;
+    }
+    if (givenAgainAt[i] == kNone) sameName.push_back(i);
+  }
+  std::vector<PackInput> inputs;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (givenAgainAt[i] == kNone) {
+      inputs.push_back(std::move(given[i]));
       continue;
     }
-    sameName.push_back(inputs.size());
-    inputs.push_back(std::move(input));
+    console.Warn(Quoted(given[i].source) + " is given again as " + Quoted(given[givenAgainAt[i]].source) +
+                 "; it is stored once, where it is given last");
   }
   return inputs;
 }

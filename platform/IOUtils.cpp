@@ -78,6 +78,14 @@ String GetFullPath(const String& path) {
   return full;
 }
 
+String ExtendedPath(const String& path) {
+  String full = GetFullPath(path);
+  while (full.size() > 3 && full.back() == L'\\') full.pop_back();  // no empty name after the prefix
+  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 }  // namespace TPath
 
 namespace TDirectory {
@@ -91,16 +99,6 @@ bool DriveExists(const String& full) {
 }
 
 bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
-
-// The path in the form the system takes as it stands: what a setup program leaves in its folder
-// may end in a dot or a space, or lie deeper than MAX_PATH, and a plain path reaches neither.
-String ExtendedPath(const String& path) {
-  String full = TPath::GetFullPath(path);
-  while (full.size() > 3 && full.back() == L'\\') full.pop_back();  // no empty name after the prefix
-  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
-  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
 
 // One pass over the tree; true when everything below and the folder itself are gone.
 bool DeleteTree(const String& folder) {
@@ -154,7 +152,9 @@ bool Exists(const String& path) {
 }
 
 bool Delete(const String& path, unsigned retryMs) {
-  const String folder = ExtendedPath(path);
+  // What a setup program leaves in its folder may end in a dot or a space, or lie deeper than
+  // MAX_PATH, and a plain path reaches neither.
+  const String folder = TPath::ExtendedPath(path);
   // A process that has just ended may hold its files for a moment longer.
   const ULONGLONG deadline = GetTickCount64() + retryMs;
   for (;;) {

@@ -34,6 +34,11 @@ bool IsPathRooted(const String& path);
 // and blanks of the last name dropped); `path` itself when the system refuses it.
 String GetFullPath(const String& path);
 
+// The full path in the form the system takes as it stands (\\?\C:\..., \\?\UNC\server\...,
+// no separator at the end): names ending in a dot or a space and paths longer than MAX_PATH are
+// reached as they are. A path in that form or a device path is returned as it is.
+String ExtendedPath(const String& path);
+
 }  // namespace TPath
 
 namespace TDirectory {

@@ -77,12 +77,7 @@ String FinalPath(HANDLE folder, const String& fallback) {
 bool IsOnNetwork(const String& path) { return path.starts_with(L"\\\\"); }
 
 // The NT name of a path: "\??\" before a drive path, "\??\UNC\" before a share.
-String NtPathName(const String& path) {
-  const String full = TPath::GetFullPath(path);
-  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return L"\\??\\" + full.substr(4);
-  if (full.starts_with(L"\\\\")) return L"\\??\\UNC\\" + full.substr(2);
-  return L"\\??\\" + full;
-}
+String NtPathName(const String& path) { return L"\\??\\" + TPath::ExtendedPath(path).substr(4); }
 
 bool HasAccessLists(HANDLE file) {
   DWORD flags = 0;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <system_error>
@@ -30,12 +31,21 @@ std::string SystemReason(DWORD error) {
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0) return "error " + std::to_string(error);
   std::u16string reason(reinterpret_cast<const char16_t*>(text), length);
   LocalFree(text);
   while (!reason.empty() && std::u16string_view(u"\r\n .").find(reason.back()) != std::u16string_view::npos)
     reason.pop_back();
-  if (reason.empty()) return "error " + std::to_string(error);
   return Utf16ToUtf8(reason);
+}
+
+// The directory entry of `path` as its folder lists it.
+std::optional<WIN32_FIND_DATAW> FindEntry(const std::filesystem::path& path) {
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW(path.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(find);
+  return data;
 }
 
 // CREATE_NEW fails on any existing name, a link included: the exclusive create is what keeps a
@@ -93,12 +103,9 @@ bool IsLink(const std::filesystem::path& path) {
   // does. A name surrogate (symbolic link, junction) leads elsewhere; other reparse points (files
   // kept in the cloud, deduplicated files) are ordinary files and folders. Wine gives its links
   // the tag 0.
-  WIN32_FIND_DATAW data;
-  const HANDLE find = FindFirstFileW(path.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  FindClose(find);
-  return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-         (IsReparseTagNameSurrogate(data.dwReserved0) || data.dwReserved0 == 0);
+  const std::optional<WIN32_FIND_DATAW> entry = FindEntry(path);
+  return entry && (entry->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (IsReparseTagNameSurrogate(entry->dwReserved0) || entry->dwReserved0 == 0);
 #else
   std::error_code error;
   return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
@@ -107,12 +114,7 @@ bool IsLink(const std::filesystem::path& path) {
 
 std::filesystem::path OwnName(const std::filesystem::path& path) {
 #ifdef _WIN32
-  WIN32_FIND_DATAW data;
-  const HANDLE find = FindFirstFileW(path.c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    FindClose(find);
-    return data.cFileName;
-  }
+  if (const std::optional<WIN32_FIND_DATAW> entry = FindEntry(path)) return entry->cFileName;
 #endif
   return path.filename();
 }

@@ -73,6 +73,7 @@ std::vector<std::string> ConfigWarnings(const std::optional<std::string>& config
   const std::string startsNothing = ": the stub extracts the entries and starts nothing";
   const std::string saveAnsi = "save it in the ANSI code page (Notepad: \"ANSI\")";
   if (!configText) return {"no config.txt" + startsNothing};
+  const std::vector<std::string> lines = SplitConfigLines(*configText);
   std::vector<std::string> warnings;
   if (configText->find('\0') != std::string::npos) {
     // What an editor saves as "Unicode": the stub finds none of its lines.
@@ -82,7 +83,7 @@ std::vector<std::string> ConfigWarnings(const std::optional<std::string>& config
     warnings.push_back("config.txt starts with a UTF-8 byte order mark, which the stub reads as part of the first "
                        "line's name; " + saveAnsi);
   } else {
-    for (const std::string& line : SplitConfigLines(*configText)) {
+    for (const std::string& line : lines) {
       if (IsAscii(line)) continue;
       if (LooksLikeUtf8(line))
         warnings.push_back("config.txt is UTF-8 text, which the stub reads in the ANSI code page: on a Western "
@@ -90,7 +91,7 @@ std::vector<std::string> ConfigWarnings(const std::optional<std::string>& config
       break;
     }
   }
-  const std::optional<std::string> setup = ConfigValue(SplitConfigLines(*configText), "Setup");
+  const std::optional<std::string> setup = ConfigValue(lines, "Setup");
   if (!setup || setup->empty()) warnings.push_back("config.txt names no Setup" + startsNothing);
   return warnings;
 }

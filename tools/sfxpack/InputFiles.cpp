@@ -91,11 +91,14 @@ std::vector<PackInput> StoredOnce(std::vector<PackInput> given, const Console& c
   std::map<std::u16string, std::vector<std::size_t>> kept;  // by name, from the last input back
   for (std::size_t i = given.size(); i-- > 0;) {
     std::vector<std::size_t>& sameName = kept[PathKey(given[i].name)];
-    for (const std::size_t later : sameName) {
+    const auto later = std::find_if(sameName.begin(), sameName.end(), [&](std::size_t kept) {
       std::error_code error;
-      if (fs::equivalent(given[later].source, given[i].source, error)) givenAgainAt[i] = later;
-    }
-    if (givenAgainAt[i] == kNone) sameName.push_back(i);
+      return fs::equivalent(given[kept].source, given[i].source, error);
+    });
+    if (later == sameName.end())
+      sameName.push_back(i);
+    else
+      givenAgainAt[i] = *later;
   }
   std::vector<PackInput> inputs;
   for (std::size_t i = 0; i < given.size(); ++i) {

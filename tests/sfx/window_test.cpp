@@ -48,6 +48,12 @@ TRect ClientRectOf(HWND window) {
   return r;
 }
 
+TRect WindowRectOf(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return r;
+}
+
 // A window's rectangle in its parent's client coordinates.
 TRect RectInParent(HWND window) {
   RECT r;
@@ -59,6 +65,17 @@ TRect RectInParent(HWND window) {
 std::uint32_t SysRgb(int index) {
   const COLORREF c = GetSysColor(index);
   return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+TRect ItemBounds(const layout::TkwCustomLayoutItem* item) {
+  auto* viewInfo = item->ViewInfo();
+  if (viewInfo == nullptr) {
+    ADD_FAILURE() << "the layout was not calculated";
+    return {};
+  }
+  if (auto* image = dynamic_cast<layout::TkwLayoutImageItemViewInfo*>(viewInfo)) return image->ImageBounds();
+  if (auto* line = dynamic_cast<layout::TkwLayoutSeparatorItemViewInfo*>(viewInfo)) return line->SeparatorBounds();
+  return viewInfo->Bounds();
 }
 
 // The window as the form resource makes it, with the font the layout tests measure with (the
@@ -103,17 +120,6 @@ class WindowTest : public ::testing::Test {
     PumpMessages();
   }
 
-  TRect ItemBounds(const layout::TkwCustomLayoutItem* item) {
-    auto* viewInfo = item->ViewInfo();
-    if (viewInfo == nullptr) {
-      ADD_FAILURE() << "the layout was not calculated";
-      return {};
-    }
-    if (auto* image = dynamic_cast<layout::TkwLayoutImageItemViewInfo*>(viewInfo)) return image->ImageBounds();
-    if (auto* line = dynamic_cast<layout::TkwLayoutSeparatorItemViewInfo*>(viewInfo)) return line->SeparatorBounds();
-    return viewInfo->Bounds();
-  }
-
   static inline std::optional<testing_support::TInstalledPackage> package_;
   TfmSfxForm* form = nullptr;
   int dpi = 96;
@@ -152,7 +158,7 @@ TEST_F(WindowTest, CancelDisablesTheButtonAtOnce) {
 // every gap and every text line come from the scaled font's metrics (at 144 DPI: text height 23,
 // not 22.5; the 7-dialog-unit margin 20, not 18; each gap rounded on its own), so the rounding
 // gathers down the column: 10 pixels at the bottom at 144 DPI.
-TEST_F(WindowTest, TheWorkedExampleAtTheMonitorsDpi) {
+void ExpectTheWorkedExampleAt(TfmSfxForm* form, int dpi) {
   auto scaled = [&](int v) { return MulDiv(v, dpi, 96); };
   auto tolerance = [&](int expected) { return dpi == 96 ? 0 : 2 + std::abs(expected) * 3 / 100; };
   auto expectScaled = [&](const TRect& actual, const TRect& at96, const char* what) {
@@ -190,10 +196,12 @@ TEST_F(WindowTest, TheWorkedExampleAtTheMonitorsDpi) {
   EXPECT_EQ(ClientRectOf(form->Handle()).right, cancel.right + logo.left);
 }
 
+TEST_F(WindowTest, TheWorkedExampleAtTheMonitorsDpi) { ExpectTheWorkedExampleAt(form, dpi); }
+
 // At any DPI the window is even, whatever each size rounds to: the same margin on all four sides,
 // every item and control from the same left edge to the same right edge, and the same gap
 // between any two of them above one another.
-TEST_F(WindowTest, MarginsAndGapsAreEvenAtTheMonitorsDpi) {
+void ExpectEvenMarginsAndGaps(TfmSfxForm* form) {
   const TRect client = ClientRectOf(form->Handle());
   const TRect column[] = {ItemBounds(form->kwLayoutImageItem1),   ItemBounds(form->liProgressFile),
                           ItemBounds(form->kwLayoutLabeledItem2), RectInParent(form->jmProgressBar1->Handle()),
@@ -213,6 +221,39 @@ TEST_F(WindowTest, MarginsAndGapsAreEvenAtTheMonitorsDpi) {
     const int below = i + 1 < std::size(column) ? column[i + 1].top : cancel.top;
     EXPECT_EQ(below - column[i].bottom, gap);
   }
+}
+
+TEST_F(WindowTest, MarginsAndGapsAreEvenAtTheMonitorsDpi) { ExpectEvenMarginsAndGaps(form); }
+
+// Moved to a monitor of another DPI, the window is what it would have been had it started there,
+// and moved back, what it was.
+TEST_F(WindowTest, AMoveToAMonitorOfAnotherDpiRescalesTheWindow) {
+  const auto rects = [&] {
+    return std::vector<TRect>{WindowRectOf(form->Handle()),
+                              RectInParent(form->kwLayoutControl1->Handle()),
+                              RectInParent(form->jmProgressBar1->Handle()),
+                              RectInParent(form->btnCancel->Handle()),
+                              ItemBounds(form->kwLayoutImageItem1),
+                              ItemBounds(form->liProgressFile),
+                              ItemBounds(form->kwLayoutLabeledItem2),
+                              ItemBounds(form->kwLayoutSeparatorItem2)};
+  };
+  const std::vector<TRect> before = rects();
+  const int other = dpi == 96 ? 144 : 96;
+  const TRect window = before[0];
+  RECT suggested{window.left, window.top, window.left + MulDiv(platform::RectWidth(window), other, dpi),
+                 window.top + MulDiv(platform::RectHeight(window), other, dpi)};
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+  PumpMessages();
+  {
+    SCOPED_TRACE(other);
+    ExpectTheWorkedExampleAt(form, other);
+    ExpectEvenMarginsAndGaps(form);
+  }
+  RECT back{window.left, window.top, window.right, window.bottom};
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&back));
+  PumpMessages();
+  EXPECT_EQ(rects(), before);
 }
 
 TEST_F(WindowTest, AWideFileNameWidensTheWindowAndAShortOneShrinksItBack) {

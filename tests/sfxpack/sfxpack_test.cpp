@@ -1037,6 +1037,38 @@ TEST_F(WindowsPaths, ExtractToADriveThatIsNotThere) {
       << r.err;
 }
 
+// The shell leaves wildcards to the program on Windows: a FILE's last part may hold them.
+TEST_F(WindowsPaths, WildcardsInTheLastPartOfAFile) {
+  for (const char* file : {"B.dll", "a.dll", "c.txt", "readme.txt", "libs/x.dat"}) WriteFile(Path("in") / file, "x");
+  const std::string in = P("in");
+  const struct {
+    std::string file;
+    std::vector<std::u16string> stored;  // without config.txt; empty: refused
+    std::string error;
+  } cases[] = {
+      {in + "\\*.dll", {u"B.dll", u"a.dll"}, ""},
+      {in + "\\?.txt", {u"c.txt"}, ""},
+      {in + "\\*", {u"B.dll", u"a.dll", u"c.txt", u"x.dat", u"readme.txt"}, ""},
+      {in + "\\lib?", {u"x.dat"}, ""},
+      {sfxpack::PathToUtf8(Extended(Path("in"))) + "\\*.dll", {u"B.dll", u"a.dll"}, ""},
+      {in + "\\*.cab", {}, "nothing matches \"" + in + "\\*.cab\""},
+      {P("missing") + "\\*.dll", {}, "cannot search for \"" + P("missing") + "\\*.dll\": "},
+      {P("i*") + "\\a.dll", {}, "cannot find \"" + P("i*") + "\\a.dll\""},
+  };
+  for (const auto& c : cases) {
+    const Result r = Create({"--title", "T", c.file});
+    if (c.stored.empty()) {
+      EXPECT_EQ(r.code, 1) << c.file;
+      EXPECT_NE(r.err.find(c.error), std::string::npos) << c.file << ": " << r.err;
+      continue;
+    }
+    ASSERT_EQ(r.code, 0) << c.file << ": " << r.err;
+    std::vector<std::u16string> expected = c.stored;
+    expected.push_back(u"config.txt");
+    EXPECT_EQ(Names(Path("pkg.exe")), expected) << c.file;
+  }
+}
+
 TEST_F(WindowsPaths, ExtractReplacesAReadOnlyFile) {
   WriteFile(Path("in/a.txt"), "new");
   ASSERT_EQ(Create({"--title", "T", P("in")}).code, 0);

@@ -10,6 +10,9 @@ constexpr std::string_view kCreateUsage =
     "  Writes PACKAGE: the executable image of STUB followed by a payload of the FILEs.\n"
     "  A FILE is stored under its base name; a directory adds the files directly in it (the\n"
     "  stub creates no subfolders: a file in a subfolder is refused, a link to a folder skipped).\n"
+#ifdef _WIN32
+    "  The last part of a FILE may hold the wildcards * and ? (dist\\*.dll).\n"
+#endif
     "  -o, --output PACKAGE  the package to write; replaced only when everything succeeded\n"
     "  --stub STUB           the stub executable; anything behind its image is dropped\n"
     "  --setup NAME          the entry started after extraction (\"Setup=\" in config.txt)\n"

@@ -119,6 +119,31 @@ std::filesystem::path OwnName(const std::filesystem::path& path) {
   return path.filename();
 }
 
+std::vector<std::filesystem::path> Expanded(const std::filesystem::path& path) {
+#ifdef _WIN32
+  if (path.filename().native().find_first_of(L"*?") == std::wstring::npos) return {path};
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return {};
+    throw Failure("cannot search for " + Quoted(path) + ": " + SystemReason(error));
+  }
+  std::vector<std::wstring> names;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  std::vector<std::filesystem::path> matches;
+  for (const std::wstring& name : names) matches.push_back(path.parent_path() / name);
+  return matches;
+#else
+  return {path};
+#endif
+}
+
 std::string PutInPlace(const std::filesystem::path& from, const std::filesystem::path& to) {
 #ifdef _WIN32
   // Asked directly, the system tells a file held open by another program from one the user may

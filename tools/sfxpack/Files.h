@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace sfxpack {
 
@@ -43,6 +44,11 @@ bool IsLink(const std::filesystem::path& path);
 // long name in its own letter case, however the path was typed (a short 8.3 name, other
 // letters); elsewhere the last part as typed.
 std::filesystem::path OwnName(const std::filesystem::path& path);
+// On Windows, where the shell leaves wildcards to the program, a path whose last part holds `*` or
+// `?` stands for what its folder holds that matches, files and folders, in the order of their
+// names (none: an empty list); throws Failure when the folder cannot be searched. Any other path,
+// and every path elsewhere, stands for itself.
+std::vector<std::filesystem::path> Expanded(const std::filesystem::path& path);
 // Puts the file `from` in the place of `to`, replacing what is there; the system's reason when it
 // fails, else nothing.
 std::string PutInPlace(const std::filesystem::path& from, const std::filesystem::path& to);

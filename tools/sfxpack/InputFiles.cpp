@@ -112,24 +112,30 @@ std::vector<PackInput> StoredOnce(std::vector<PackInput> given, const Console& c
   return inputs;
 }
 
+void CollectInput(const fs::path& source, std::vector<PackInput>& given, const Console& console) {
+  std::error_code error;
+  const fs::file_status status = fs::status(source, error);
+  if (!fs::exists(status))
+    throw Failure(error && error != std::errc::no_such_file_or_directory
+                      ? "cannot read " + Quoted(source) + ": " + error.message()
+                      : "cannot find " + Quoted(source));
+  if (fs::is_directory(status))
+    CollectDirectory(source, given, console);
+  else if (fs::is_regular_file(status))
+    given.push_back(MakeInput(source, EntryPart(OwnName(source), source)));
+  else
+    throw Failure(Quoted(source) + " is not a regular file");
+}
+
 }  // namespace
 
 std::vector<PackInput> CollectInputs(const std::vector<std::string>& argsUtf8, const Console& console) {
   std::vector<PackInput> given;
   for (const std::string& arg : argsUtf8) {
-    const fs::path source = PathFromUtf8(arg);
-    std::error_code error;
-    const fs::file_status status = fs::status(source, error);
-    if (!fs::exists(status))
-      throw Failure(error && error != std::errc::no_such_file_or_directory
-                        ? "cannot read " + Quoted(source) + ": " + error.message()
-                        : "cannot find " + Quoted(source));
-    if (fs::is_directory(status))
-      CollectDirectory(source, given, console);
-    else if (fs::is_regular_file(status))
-      given.push_back(MakeInput(source, EntryPart(OwnName(source), source)));
-    else
-      throw Failure(Quoted(source) + " is not a regular file");
+    const fs::path path = PathFromUtf8(arg);
+    const std::vector<fs::path> sources = Expanded(path);
+    if (sources.empty()) throw Failure("nothing matches " + Quoted(path));
+    for (const fs::path& source : sources) CollectInput(source, given, console);
   }
   return StoredOnce(std::move(given), console);
 }

@@ -11,7 +11,7 @@ constexpr std::string_view kCreateUsage =
     "  A FILE is stored under its base name; a directory adds the files directly in it (the\n"
     "  stub creates no subfolders: a file in a subfolder is refused, a link to a folder skipped).\n"
 #ifdef _WIN32
-    "  The last part of a FILE may hold the wildcards * and ? (dist\\*.dll).\n"
+    "  The last part of a FILE to pack may hold the wildcards * and ? (dist\\*.dll).\n"
 #endif
     "  -o, --output PACKAGE  the package to write; replaced only when everything succeeded\n"
     "  --stub STUB           the stub executable; anything behind its image is dropped\n"

@@ -225,8 +225,8 @@ void ExpectEvenMarginsAndGaps(TfmSfxForm* form) {
 
 TEST_F(WindowTest, MarginsAndGapsAreEvenAtTheMonitorsDpi) { ExpectEvenMarginsAndGaps(form); }
 
-// Moved to a monitor of another DPI, the window is what it would have been had it started there,
-// and moved back, what it was.
+// Moved to a monitor of another DPI, the window is laid out as the worked example at that DPI,
+// evenly; moved back, every rectangle is what it was.
 TEST_F(WindowTest, AMoveToAMonitorOfAnotherDpiRescalesTheWindow) {
   const auto rects = [&] {
     return std::vector<TRect>{WindowRectOf(form->Handle()),

@@ -1039,7 +1039,9 @@ TEST_F(WindowsPaths, ExtractToADriveThatIsNotThere) {
 
 // The shell leaves wildcards to the program on Windows: a FILE's last part may hold them.
 TEST_F(WindowsPaths, WildcardsInTheLastPartOfAFile) {
-  for (const char* file : {"B.dll", "a.dll", "c.txt", "readme.txt", "libs/x.dat"}) WriteFile(Path("in") / file, "x");
+  // "a.dllx" and "readme.txt~" have short names that end in .DLL and .TXT.
+  for (const char* file : {"B.dll", "a.dll", "a.dllx", "c.txt", "readme.txt", "readme.txt~", "libs/x.dat"})
+    WriteFile(Path("in") / file, "x");
   const std::string in = P("in");
   const struct {
     std::string file;
@@ -1047,8 +1049,12 @@ TEST_F(WindowsPaths, WildcardsInTheLastPartOfAFile) {
     std::string error;
   } cases[] = {
       {in + "\\*.dll", {u"B.dll", u"a.dll"}, ""},
+      {in + "\\*.DLL", {u"B.dll", u"a.dll"}, ""},
       {in + "\\?.txt", {u"c.txt"}, ""},
-      {in + "\\*", {u"B.dll", u"a.dll", u"c.txt", u"x.dat", u"readme.txt"}, ""},
+      {in + "\\*.txt", {u"c.txt", u"readme.txt"}, ""},
+      {in + "\\*", {u"B.dll", u"a.dll", u"a.dllx", u"c.txt", u"x.dat", u"readme.txt", u"readme.txt~"}, ""},
+      {in + "\\*.*", {u"B.dll", u"a.dll", u"a.dllx", u"c.txt", u"x.dat", u"readme.txt", u"readme.txt~"}, ""},
+      {in + "\\r*~", {u"readme.txt~"}, ""},
       {in + "\\lib?", {u"x.dat"}, ""},
       {sfxpack::PathToUtf8(Extended(Path("in"))) + "\\*.dll", {u"B.dll", u"a.dll"}, ""},
       {in + "\\*.cab", {}, "nothing matches \"" + in + "\\*.cab\""},

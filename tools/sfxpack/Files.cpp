@@ -9,6 +9,7 @@
 #include <optional>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -119,9 +120,49 @@ std::filesystem::path OwnName(const std::filesystem::path& path) {
   return path.filename();
 }
 
+#ifdef _WIN32
+namespace {
+
+bool SameLetter(wchar_t a, wchar_t b) { return CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL; }
+
+// `*` any run of characters, `?` one, the rest without regard to letter case.
+bool MatchesFrom(std::wstring_view name, std::wstring_view pattern) {
+  constexpr std::size_t kNone = std::wstring_view::npos;
+  std::size_t n = 0, p = 0, star = kNone, starAt = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == L'*') {
+      star = p++;
+      starAt = n;
+    } else if (p < pattern.size() && (pattern[p] == L'?' || SameLetter(pattern[p], name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != kNone) {
+      p = star + 1;  // the last star takes one more character
+      n = ++starAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == L'*') ++p;
+  return p == pattern.size();
+}
+
+// The long name against the pattern: the system's search also tries each file's short 8.3 name,
+// so "*.txt" would find "notes.txt~" (NOTES~1.TXT). A closing ".*" may match nothing, as users
+// of Windows expect of "*.*".
+bool Matches(std::wstring_view name, std::wstring_view pattern) {
+  return MatchesFrom(name, pattern) ||
+         (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == L".*" &&
+          MatchesFrom(name, pattern.substr(0, pattern.size() - 2)));
+}
+
+}  // namespace
+#endif
+
 std::vector<std::filesystem::path> Expanded(const std::filesystem::path& path) {
 #ifdef _WIN32
-  if (path.filename().native().find_first_of(L"*?") == std::wstring::npos) return {path};
+  const std::wstring pattern = path.filename().native();
+  if (pattern.find_first_of(L"*?") == std::wstring::npos) return {path};
   WIN32_FIND_DATAW data;
   const HANDLE find = FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) {
@@ -132,9 +173,12 @@ std::vector<std::filesystem::path> Expanded(const std::filesystem::path& path) {
   std::vector<std::wstring> names;
   do {
     const std::wstring name = data.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
+    if (name != L"." && name != L".." && Matches(name, pattern)) names.push_back(name);
   } while (FindNextFileW(find, &data));
+  // A search that breaks off would leave files out of the package unseen.
+  const DWORD error = GetLastError();
   FindClose(find);
+  if (error != ERROR_NO_MORE_FILES) throw Failure("cannot search for " + Quoted(path) + ": " + SystemReason(error));
   std::sort(names.begin(), names.end());
   std::vector<std::filesystem::path> matches;
   for (const std::wstring& name : names) matches.push_back(path.parent_path() / name);

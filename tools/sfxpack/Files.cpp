@@ -49,6 +49,38 @@ std::optional<WIN32_FIND_DATAW> FindEntry(const std::filesystem::path& path) {
   return data;
 }
 
+// `*` any run of characters, `?` one, the rest as it stands: both sides come case-folded.
+bool MatchesFrom(std::u16string_view name, std::u16string_view pattern) {
+  constexpr std::size_t kNone = std::u16string_view::npos;
+  std::size_t n = 0, p = 0, star = kNone, starAt = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == u'*') {
+      star = p++;
+      starAt = n;
+    } else if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (star != kNone) {
+      p = star + 1;  // the last star takes one more character
+      n = ++starAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
+}
+
+// The long name against the pattern (its NameKey), without regard to letter case as Windows
+// compares names: the system's search also tries each file's short 8.3 name, so "*.txt" would
+// find "notes.txt~" (NOTES~1.TXT). A closing ".*" may match nothing, as users of Windows expect
+// of "*.*".
+bool Matches(const std::wstring& name, std::u16string_view pattern) {
+  const std::u16string key = NameKey(std::u16string(name.begin(), name.end()));
+  return MatchesFrom(key, pattern) ||
+         (pattern.ends_with(u".*") && MatchesFrom(key, pattern.substr(0, pattern.size() - 2)));
+}
+
 // CREATE_NEW fails on any existing name, a link included: the exclusive create is what keeps a
 // link from being followed here. Deleting is shared so that a run ended from the console can
 // remove the file while it is still open (TemporaryFile).
@@ -120,49 +152,11 @@ std::filesystem::path OwnName(const std::filesystem::path& path) {
   return path.filename();
 }
 
-#ifdef _WIN32
-namespace {
-
-bool SameLetter(wchar_t a, wchar_t b) { return CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL; }
-
-// `*` any run of characters, `?` one, the rest without regard to letter case.
-bool MatchesFrom(std::wstring_view name, std::wstring_view pattern) {
-  constexpr std::size_t kNone = std::wstring_view::npos;
-  std::size_t n = 0, p = 0, star = kNone, starAt = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == L'*') {
-      star = p++;
-      starAt = n;
-    } else if (p < pattern.size() && (pattern[p] == L'?' || SameLetter(pattern[p], name[n]))) {
-      ++p;
-      ++n;
-    } else if (star != kNone) {
-      p = star + 1;  // the last star takes one more character
-      n = ++starAt;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == L'*') ++p;
-  return p == pattern.size();
-}
-
-// The long name against the pattern: the system's search also tries each file's short 8.3 name,
-// so "*.txt" would find "notes.txt~" (NOTES~1.TXT). A closing ".*" may match nothing, as users
-// of Windows expect of "*.*".
-bool Matches(std::wstring_view name, std::wstring_view pattern) {
-  return MatchesFrom(name, pattern) ||
-         (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == L".*" &&
-          MatchesFrom(name, pattern.substr(0, pattern.size() - 2)));
-}
-
-}  // namespace
-#endif
-
 std::vector<std::filesystem::path> Expanded(const std::filesystem::path& path) {
 #ifdef _WIN32
-  const std::wstring pattern = path.filename().native();
-  if (pattern.find_first_of(L"*?") == std::wstring::npos) return {path};
+  const std::wstring last = path.filename().native();
+  if (last.find_first_of(L"*?") == std::wstring::npos) return {path};
+  const std::u16string pattern = NameKey(std::u16string(last.begin(), last.end()));
   WIN32_FIND_DATAW data;
   const HANDLE find = FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) {

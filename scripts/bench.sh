@@ -6,12 +6,14 @@
 # Prints medians and ratios; the least any program that shows its window before it copies could
 # take, against the reference copy; the stub's peak working set for a small and a large payload;
 # and what the layout calculation costs at 1,000 and 10,000 items. Asserts nothing. BENCH_RUNS
-# sets the number of runs (5).
+# sets the number of runs (5); the start-up pairs, a quarter of a second each, run five times as
+# often.
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 cd "$SFX_ROOT"
 work=build/bench
 runs=${BENCH_RUNS:-5}
+start_runs=$((runs * 5))
 rm -rf "$work" && mkdir -p "$work/in"
 # Wine gives its programs the TEMP of the prefix's user whatever the environment says, so the
 # reference copy writes there too: the same file system as the stub's extraction folder.
@@ -77,7 +79,7 @@ for round in $(seq "$runs"); do
   for step in "${pair[@]}"; do sync; "$step"; done
 done
 sync
-for round in $(seq "$runs"); do
+for round in $(seq "$start_runs"); do
   if [ $((round % 2)) = 1 ]; then start_run; bare_run; else bare_run; start_run; fi
   console_run
 done
@@ -89,7 +91,7 @@ start=$(median < "$work/start.txt"); bare=$(median < "$work/bare.txt"); console=
 printf 'extraction of 1 GiB in 3 entries, median of %d: stub %.2f s, reference copy %.2f s, ratio %.2f\n' \
   "$runs" "$stub" "$ref" "$(calc "$stub / $ref")"
 printf 'start-up to exit, one tiny file and nothing to start, median of %d: stub %.3f s, bare window %.3f s, ratio %.2f\n' \
-  "$runs" "$start" "$bare" "$(calc "$start / $bare")"
+  "$start_runs" "$start" "$bare" "$(calc "$start / $bare")"
 many=$(median < "$work/many.txt"); many_ref=$(median < "$work/many_ref.txt")
 printf 'extraction of 2,000 files of 4 KiB, median of %d: stub %.2f s, reference copy %.2f s, ratio %.2f\n' \
   "$runs" "$many" "$many_ref" "$(calc "$many / $many_ref")"

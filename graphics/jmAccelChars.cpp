@@ -16,4 +16,13 @@ platform::String RemoveAccelChars(const platform::String& text) {
   return result;
 }
 
+platform::String QuoteAccelChars(const platform::String& text) {
+  platform::String result;
+  for (const wchar_t c : text) {
+    if (c == L'&') result += L'&';
+    result += c;
+  }
+  return result;
+}
+
 }  // namespace graphics

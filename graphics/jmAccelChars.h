@@ -9,4 +9,7 @@ namespace graphics {
 // kept (so "&&" leaves one "&"); one at the very end shows as an underscore.
 platform::String RemoveAccelChars(const platform::String& text);
 
+// A text to be shown as it stands in a caption that shows its prefix: each ampersand doubled.
+platform::String QuoteAccelChars(const platform::String& text);
+
 }  // namespace graphics

@@ -1,5 +1,6 @@
 #include "sfx/untSfxForm.h"
 
+#include "graphics/jmAccelChars.h"
 #include "graphics/kwDPIAwareUtils.h"
 #include "sfx/untSFX.h"
 
@@ -56,8 +57,10 @@ void TfmSfxForm::SetProgress(std::int64_t position, std::int64_t maxValue) {
   jmProgressBar1->SetPosition(static_cast<double>(position));
 }
 
+// The line shows accelerator marks, as captions do; a file's name is shown as it stands ("R&D.txt",
+// not "RD.txt" with the D underlined), and a screen reader reads it so.
 void TfmSfxForm::SetProgressFile(const String& fileName) {
-  liProgressFile->SetCaption(fileName.empty() ? String() : L"Extracting " + fileName);
+  liProgressFile->SetCaption(fileName.empty() ? String() : L"Extracting " + graphics::QuoteAccelChars(fileName));
 }
 
 void TfmSfxForm::ShowError(const String& logText) { Application.HandleException(Exception(logText)); }

@@ -222,6 +222,14 @@ TEST_F(Accessibility, AReaderFindsExactlyTheWindowsItemsInReadingOrder) {
   for (long id = 1; id <= 6; ++id) EXPECT_TRUE(Read(layout.get(), id).state & STATE_SYSTEM_INVISIBLE) << id;
 }
 
+TEST_F(Accessibility, AFileNameIsReadAsItStands) {
+  form->SetProgressFile(L"R&D & Co.txt");
+  PumpMessages();
+  ComPtr<IAccessible> layout = ObjectOf(Layout());
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(Read(layout.get(), 2).name, L"Extracting R&D & Co.txt");
+}
+
 TEST_F(Accessibility, TheBarsValueIsTheTextItPaints) {
   ComPtr<IAccessible> bar = ObjectOf(Bar());
   ASSERT_TRUE(bar);

@@ -273,6 +273,19 @@ TEST_F(WindowTest, AWideFileNameWidensTheWindowAndAShortOneShrinksItBack) {
   EXPECT_EQ(form->liProgressFile->Caption(), L"");
 }
 
+// An ampersand in a file's name is part of the name, not an accelerator mark: the line takes the
+// width of the name as it stands (a name wider than the logo, so that the text sets the width).
+TEST_F(WindowTest, AFileNameWithAmpersandsIsShownAsItStands) {
+  const wchar_t* name = L"Research & Development tools of R&D for the whole department.cab";
+  form->SetProgressFile(name);
+  PumpMessages();
+  const LONG shown = platform::RectWidth(ItemBounds(form->liProgressFile));
+  form->liProgressFile->CaptionOptions().SetShowAccelChar(false);
+  form->liProgressFile->SetCaption(std::wstring(L"Extracting ") + name);
+  PumpMessages();
+  EXPECT_EQ(platform::RectWidth(ItemBounds(form->liProgressFile)), shown);
+}
+
 TEST_F(WindowTest, ProgressTakesSixtyFourBitValuesMaximumFirst) {
   const std::int64_t total = 5'000'000'000LL;  // past 4 GiB
   form->SetProgress(0, total);

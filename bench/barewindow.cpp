@@ -3,8 +3,8 @@
 // painted, as the stub's window is closed when its work is done.
 //
 // Destroying the window in the same breath as showing it, without waiting for its paint, made a
-// poor reference: under Wine such a run took either about as long as this one or three times
-// as long, depending on what the X server still had to do for the window when it went.
+// poor reference: under Wine such a run took either about as long as this one or two to several
+// times as long, it seems by what the X server still had to do for the window when it went.
 #include <windows.h>
 
 namespace {

@@ -238,14 +238,15 @@ TEST(EndToEnd, CancelOrTheCloseBoxStopsTheCopyAndStartsNothing) {
 TEST(EndToEnd, AScreenReaderFollowsTheExtractionAndCancelsIt) {
   Workspace w(L"screen-reader");
   const auto setup = w.AddTestSetup(L"Setup.exe", 0);
-  ASSERT_EQ(w.Pack({L"--setup", L"Setup.exe", setup[0], setup[1], w.WriteInputOfSize(L"big1.dat", 300u << 20),
-                    w.WriteInputOfSize(L"big2.dat", 300u << 20)}),
+  // Ampersands in the names, which the file line shows and a reader hears as they stand.
+  ASSERT_EQ(w.Pack({L"--setup", L"Setup.exe", setup[0], setup[1], w.WriteInputOfSize(L"R&D 1.dat", 300u << 20),
+                    w.WriteInputOfSize(L"R&D 2.dat", 300u << 20)}),
             0);
   RunOptions options;
   options.interrupt = RunOptions::Interrupt::kAccessibleCancel;
   const RunResult r = w.Run(options);
   ASSERT_FALSE(r.accessible.empty()) << "the window offered nothing a reader can read";
-  const std::wstring names[] = {L"Setup.exe", L"testsetup.ini", L"big1.dat", L"big2.dat"};
+  const std::wstring names[] = {L"Setup.exe", L"testsetup.ini", L"R&D 1.dat", L"R&D 2.dat"};
   bool fileLine = false, bar = false, cancel = false;
   for (const probe::AccessibleNode& node : r.accessible) {
     if (node.role == ROLE_SYSTEM_STATICTEXT && node.name.rfind(L"Extracting ", 0) == 0)

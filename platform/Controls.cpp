@@ -338,9 +338,38 @@ TRect TWinControl::ClientRect() const {
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
   if (left == Left() && top == Top() && width == Width() && height == Height()) return;
-  StoreBounds(left, top, width, height);
-  if (handle_ != nullptr) SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (handle_ != nullptr && IsIconic(handle_)) {
+    // A minimized window keeps its icon's place: the bounds are the ones it is restored to.
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (GetWindowPlacement(handle_, &placement)) {
+      // The restored rectangle is in work-area coordinates, so it moves by the difference.
+      RECT& normal = placement.rcNormalPosition;
+      normal.left += left - Left();
+      normal.top += top - Top();
+      normal.right = normal.left + width;
+      normal.bottom = normal.top + height;
+      SetWindowPlacement(handle_, &placement);
+    }
+    StoreBounds(left, top, width, height);
+  } else {
+    StoreBounds(left, top, width, height);
+    if (handle_ != nullptr) {
+      SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+      // The system may give the window other bounds (a top-level window is kept within the size
+      // the screen allows) and, when they are the ones it had, reports no change.
+      StoreWindowBounds();
+    }
+  }
   Resize();
+}
+
+void TWinControl::StoreWindowBounds() {
+  RECT r;
+  if (!GetWindowRect(handle_, &r)) return;
+  if (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD)
+    MapWindowPoints(HWND_DESKTOP, GetParent(handle_), reinterpret_cast<POINT*>(&r), 2);
+  StoreBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 bool TWinControl::CanAutoSize(int& newWidth, int& newHeight) {
@@ -514,7 +543,9 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       Perform(CM_FOCUSCHANGED, message == WM_SETFOCUS);
       return DefaultHandler(message, wParam, lParam);
     case WM_WINDOWPOSCHANGED: {
-      // Moved or sized by others (a deferred batch, the system): the control's bounds follow.
+      // Moved or sized by others (a deferred batch, the system): the control's bounds follow,
+      // but not to a minimized window's icon.
+      if (IsIconic(handle_)) return DefaultHandler(message, wParam, lParam);
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
       const bool moved = !(pos->flags & SWP_NOMOVE) && (pos->x != Left() || pos->y != Top());
       const bool sized = !(pos->flags & SWP_NOSIZE) && (pos->cx != Width() || pos->cy != Height());

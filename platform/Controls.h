@@ -236,6 +236,8 @@ class TWinControl : public TControl {
 
   HWND Handle();
   bool HandleAllocated() const { return handle_ != nullptr; }
+  // The window, or null when it has not been made (Handle makes it).
+  HWND WindowHandle() const { return handle_; }
   HWND ParentWindow() const { return parentWindow_; }
   void SetParentWindow(HWND window);
 
@@ -288,6 +290,8 @@ class TWinControl : public TControl {
   void CreateHandle();
   HWND ParentHandle();
   void TrackMouse();
+  // Takes the bounds the window has.
+  void StoreWindowBounds();
 
   HWND handle_ = nullptr;
   HWND parentWindow_ = nullptr;

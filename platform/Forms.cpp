@@ -105,12 +105,18 @@ void TForm::CreateParams(TCreateParams& params) {
 
 TRect TForm::StandardFrame() const {
   RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+  // Where the system scales a window's frame with its DPI, the window's own DPI sizes it.
+  const TDpiEntryPoints& api = DpiEntryPoints();
+  if (HandleAllocated() && api.AdjustWindowRectExForDpi != nullptr && api.GetDpiForWindow != nullptr)
+    api.AdjustWindowRectExForDpi(&frame, kFormStyle, FALSE, kFormExStyle, api.GetDpiForWindow(WindowHandle()));
+  else
+    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
   return frame;
 }
 
 TRect TForm::ClientRect() const {
-  if (HandleAllocated()) return TWinControl::ClientRect();
+  // A minimized window has no client area: the form's is the one it has when restored.
+  if (HandleAllocated() && !IsIconic(WindowHandle())) return TWinControl::ClientRect();
   const TRect frame = StandardFrame();
   return {0, 0, Width() - RectWidth(frame), Height() - RectHeight(frame)};
 }

@@ -273,6 +273,50 @@ TEST_F(WindowTest, AWideFileNameWidensTheWindowAndAShortOneShrinksItBack) {
   EXPECT_EQ(form->liProgressFile->Caption(), L"");
 }
 
+// A name wider than the screen: the system keeps the window within the size the screen allows,
+// and once the name is short again the window fits it again.
+TEST_F(WindowTest, AfterANameWiderThanTheScreenTheWindowFitsAShortOneAgain) {
+  const TRect before = ClientRectOf(form->Handle());
+  form->SetProgressFile(std::wstring(300, L'W') + L".cab");
+  PumpMessages();
+  RECT window;
+  GetWindowRect(form->Handle(), &window);
+  EXPECT_LE(window.right - window.left, GetSystemMetrics(SM_CXMAXTRACK));
+  EXPECT_EQ(form->BoundsRect(), window) << "the form's bounds are the window's";
+  form->SetProgressFile(L"a.cab");
+  PumpMessages();
+  EXPECT_EQ(ClientRectOf(form->Handle()), before);
+}
+
+// While the window is minimized the file line changes: restored, the window fits the line as it
+// would have had it not been minimized.
+TEST_F(WindowTest, AWindowRestoredFitsWhatChangedWhileItWasMinimized) {
+  const TRect before = ClientRectOf(form->Handle());
+  const std::wstring wideName = L"a_file_name_that_is_much_wider_than_the_logo_of_the_window.cab";
+  form->SetProgressFile(wideName);
+  PumpMessages();
+  const TRect wide = ClientRectOf(form->Handle());
+  ASSERT_GT(wide.right, before.right);
+  form->SetProgressFile(L"a.cab");
+  PumpMessages();
+  ASSERT_EQ(ClientRectOf(form->Handle()), before);
+  const auto minimizedWhile = [&](const std::wstring& name) {
+    ShowWindow(form->Handle(), SW_MINIMIZE);
+    PumpMessages();
+    form->SetProgressFile(name);
+    PumpMessages();
+    ShowWindow(form->Handle(), SW_RESTORE);
+    PumpMessages();
+    return ClientRectOf(form->Handle());
+  };
+  EXPECT_EQ(minimizedWhile(wideName), wide);
+  EXPECT_EQ(RectInParent(form->btnCancel->Handle()).right, RectInParent(form->jmProgressBar1->Handle()).right);
+  EXPECT_EQ(minimizedWhile(L"a.cab"), before);
+  RECT window;
+  GetWindowRect(form->Handle(), &window);
+  EXPECT_EQ(form->BoundsRect(), window) << "the form's bounds are the window's";
+}
+
 // An ampersand in a file's name is part of the name, not an accelerator mark: the line takes the
 // width of the name as it stands (a name wider than the logo, so that the text sets the width).
 TEST_F(WindowTest, AFileNameWithAmpersandsIsShownAsItStands) {

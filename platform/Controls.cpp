@@ -349,6 +349,8 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
       normal.top += top - Top();
       normal.right = normal.left + width;
       normal.bottom = normal.top + height;
+      // Shown as it is: neither activated nor, when hidden, shown.
+      placement.showCmd = IsWindowVisible(handle_) ? SW_SHOWMINNOACTIVE : SW_HIDE;
       SetWindowPlacement(handle_, &placement);
     }
     StoreBounds(left, top, width, height);

@@ -315,6 +315,12 @@ TEST_F(WindowTest, AWindowRestoredFitsWhatChangedWhileItWasMinimized) {
   RECT window;
   GetWindowRect(form->Handle(), &window);
   EXPECT_EQ(form->BoundsRect(), window) << "the form's bounds are the window's";
+  // Hidden while minimized (the window is hidden once the setup program starts), it stays so.
+  ShowWindow(form->Handle(), SW_MINIMIZE);
+  form->Hide();
+  form->SetProgressFile(wideName);
+  PumpMessages();
+  EXPECT_FALSE(IsWindowVisible(form->Handle()));
 }
 
 // An ampersand in a file's name is part of the name, not an accelerator mark: the line takes the

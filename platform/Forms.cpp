@@ -155,7 +155,24 @@ void TForm::AdjustSize() {
     right = std::max(right, child->Left() + child->Width());
     bottom = std::max(bottom, child->Top() + child->Height());
   }
+  const int oldRight = Left() + Width();
   SetClientSize(right, bottom);
+  KeepGrowthOnScreen(oldRight);
+}
+
+void TForm::KeepGrowthOnScreen(int oldRight) {
+  // A shown window that grows past the right edge of its monitor's work area moves left as far
+  // as it must, not beyond the left edge, so that its content and the close box stay on screen.
+  if (!HandleAllocated() || !IsWindowVisible(WindowHandle()) || IsIconic(WindowHandle())) return;
+  const int newRight = Left() + Width();
+  if (newRight <= oldRight) return;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(WindowHandle(), MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& work = monitor.rcWork;
+  if (newRight <= work.right) return;
+  const int left = std::max<int>(work.left, work.right - Width());
+  if (left < Left()) SetBounds(left, Top(), Width(), Height());
 }
 
 void TForm::CenterOnScreen() {

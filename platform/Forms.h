@@ -71,6 +71,8 @@ class TForm : public TWinControl {
   void FocusFirstControl();
   void ApplyDpiChange(int dpi, const RECT& suggested);
   void CenterOnScreen();
+  // After the form has grown: `oldRight` is where its right edge was.
+  void KeepGrowthOnScreen(int oldRight);
   // The frame around the client area for the form's styles: left and top negative.
   TRect StandardFrame() const;
 

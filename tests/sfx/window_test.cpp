@@ -288,6 +288,34 @@ TEST_F(WindowTest, AfterANameWiderThanTheScreenTheWindowFitsAShortOneAgain) {
   EXPECT_EQ(ClientRectOf(form->Handle()), before);
 }
 
+// A window that a long name widens past the right edge of the screen moves left as far as it
+// must, so that Cancel and the close box stay on screen; one that fits stays where it is.
+TEST_F(WindowTest, AWindowWidenedPastTheScreensEdgeMovesBackOntoIt) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(form->Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT work = monitor.rcWork;
+  const auto windowRect = [&] { return WindowRectOf(form->Handle()); };
+  const std::wstring name = L"a_file_name_that_is_much_wider_than_the_logo_of_the_window.cab";
+  form->SetProgressFile(name);
+  PumpMessages();
+  EXPECT_EQ(windowRect().left, 20) << "room enough: the window keeps its place";
+  form->SetProgressFile(L"a.cab");
+  PumpMessages();
+  const int width = platform::RectWidth(windowRect());
+  ShowAt(work.right - width - 10, 20);
+  form->SetProgressFile(name);
+  PumpMessages();
+  EXPECT_EQ(windowRect().right, work.right);
+  EXPECT_GT(platform::RectWidth(windowRect()), width);
+  form->SetProgressFile(L"a.cab");
+  PumpMessages();
+  EXPECT_EQ(platform::RectWidth(windowRect()), width) << "a short name narrows it where it now is";
+  form->SetProgressFile(std::wstring(300, L'W') + L".cab");
+  PumpMessages();
+  EXPECT_EQ(windowRect().left, work.left) << "wider than the screen: from its left edge";
+}
+
 // While the window is minimized the file line changes: restored, the window fits the line as it
 // would have had it not been minimized.
 TEST_F(WindowTest, AWindowRestoredFitsWhatChangedWhileItWasMinimized) {

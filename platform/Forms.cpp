@@ -160,26 +160,27 @@ void TForm::AdjustSize() {
   KeepGrowthOnScreen(oldRight);
 }
 
+RECT TForm::WorkArea(DWORD monitorFallback) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(Handle(), monitorFallback), &monitor)) return {};
+  return monitor.rcWork;
+}
+
 void TForm::KeepGrowthOnScreen(int oldRight) {
   // A shown window that grows past the right edge of its monitor's work area moves left as far
   // as it must, not beyond the left edge, so that its content and the close box stay on screen.
   if (!HandleAllocated() || !IsWindowVisible(WindowHandle()) || IsIconic(WindowHandle())) return;
   const int newRight = Left() + Width();
   if (newRight <= oldRight) return;
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (!GetMonitorInfoW(MonitorFromWindow(WindowHandle(), MONITOR_DEFAULTTONEAREST), &monitor)) return;
-  const RECT& work = monitor.rcWork;
-  if (newRight <= work.right) return;
+  const RECT work = WorkArea(MONITOR_DEFAULTTONEAREST);
+  if (work.right <= work.left || newRight <= work.right) return;
   const int left = std::max<int>(work.left, work.right - Width());
   if (left < Left()) SetBounds(left, Top(), Width(), Height());
 }
 
 void TForm::CenterOnScreen() {
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& work = monitor.rcWork;
+  const RECT work = WorkArea(MONITOR_DEFAULTTOPRIMARY);
   SetBounds(work.left + (RectWidth(work) - Width()) / 2, work.top + (RectHeight(work) - Height()) / 2, Width(),
             Height());
 }

@@ -71,6 +71,9 @@ class TForm : public TWinControl {
   void FocusFirstControl();
   void ApplyDpiChange(int dpi, const RECT& suggested);
   void CenterOnScreen();
+  // The work area of the window's monitor (`monitorFallback`: which one when it is on none);
+  // empty when the system cannot tell.
+  RECT WorkArea(DWORD monitorFallback);
   // After the form has grown: `oldRight` is where its right edge was.
   void KeepGrowthOnScreen(int oldRight);
   // The frame around the client area for the form's styles: left and top negative.

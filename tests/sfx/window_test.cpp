@@ -3,9 +3,9 @@
 // operations, a screenshot of the whole window compared with a reference image, and a few pixels
 // whose colours the painters fix.
 //
-// The same program runs eight times, in private prefixes at 96, 120, 144 and 168 DPI, with visual
-// styles on and off; at 96 and 144 DPI each run compares with the reference of its own DPI and
-// style.
+// The same program runs ten times, in private prefixes at 96, 120, 144, 168 and 192 DPI, with
+// visual styles on and off; at 96 and 144 DPI each run compares with the reference of its own DPI
+// and style.
 #include "platform/IOUtils.h"
 #include "sfx/untSFX.h"
 #include "sfx/untSfxForm.h"

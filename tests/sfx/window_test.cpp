@@ -27,6 +27,9 @@ namespace {
 using platform::TRect;
 using sfx::TfmSfxForm;
 
+// A name that makes the file line wider than the logo, and so the window wider.
+constexpr wchar_t kWideName[] = L"a_file_name_that_is_much_wider_than_the_logo_of_the_window.cab";
+
 void PumpMessages() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -258,7 +261,7 @@ TEST_F(WindowTest, AMoveToAMonitorOfAnotherDpiRescalesTheWindow) {
 
 TEST_F(WindowTest, AWideFileNameWidensTheWindowAndAShortOneShrinksItBack) {
   const TRect before = ClientRectOf(form->Handle());
-  form->SetProgressFile(L"a_file_name_that_is_much_wider_than_the_logo_of_the_window.cab");
+  form->SetProgressFile(kWideName);
   PumpMessages();
   const TRect wide = ClientRectOf(form->Handle());
   EXPECT_GT(wide.right, before.right);
@@ -296,15 +299,14 @@ TEST_F(WindowTest, AWindowWidenedPastTheScreensEdgeMovesBackOntoIt) {
   GetMonitorInfoW(MonitorFromWindow(form->Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
   const RECT work = monitor.rcWork;
   const auto windowRect = [&] { return WindowRectOf(form->Handle()); };
-  const std::wstring name = L"a_file_name_that_is_much_wider_than_the_logo_of_the_window.cab";
-  form->SetProgressFile(name);
+  form->SetProgressFile(kWideName);
   PumpMessages();
   EXPECT_EQ(windowRect().left, 20) << "room enough: the window keeps its place";
   form->SetProgressFile(L"a.cab");
   PumpMessages();
   const int width = platform::RectWidth(windowRect());
   ShowAt(work.right - width - 10, 20);
-  form->SetProgressFile(name);
+  form->SetProgressFile(kWideName);
   PumpMessages();
   EXPECT_EQ(windowRect().right, work.right);
   EXPECT_GT(platform::RectWidth(windowRect()), width);
@@ -320,8 +322,7 @@ TEST_F(WindowTest, AWindowWidenedPastTheScreensEdgeMovesBackOntoIt) {
 // would have had it not been minimized.
 TEST_F(WindowTest, AWindowRestoredFitsWhatChangedWhileItWasMinimized) {
   const TRect before = ClientRectOf(form->Handle());
-  const std::wstring wideName = L"a_file_name_that_is_much_wider_than_the_logo_of_the_window.cab";
-  form->SetProgressFile(wideName);
+  form->SetProgressFile(kWideName);
   PumpMessages();
   const TRect wide = ClientRectOf(form->Handle());
   ASSERT_GT(wide.right, before.right);
@@ -337,7 +338,7 @@ TEST_F(WindowTest, AWindowRestoredFitsWhatChangedWhileItWasMinimized) {
     PumpMessages();
     return ClientRectOf(form->Handle());
   };
-  EXPECT_EQ(minimizedWhile(wideName), wide);
+  EXPECT_EQ(minimizedWhile(kWideName), wide);
   EXPECT_EQ(RectInParent(form->btnCancel->Handle()).right, RectInParent(form->jmProgressBar1->Handle()).right);
   EXPECT_EQ(minimizedWhile(L"a.cab"), before);
   RECT window;
@@ -346,7 +347,7 @@ TEST_F(WindowTest, AWindowRestoredFitsWhatChangedWhileItWasMinimized) {
   // Hidden while minimized (the window is hidden once the setup program starts), it stays so.
   ShowWindow(form->Handle(), SW_MINIMIZE);
   form->Hide();
-  form->SetProgressFile(wideName);
+  form->SetProgressFile(kWideName);
   PumpMessages();
   EXPECT_FALSE(IsWindowVisible(form->Handle()));
 }

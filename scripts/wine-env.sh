@@ -26,11 +26,12 @@ wine_prefix_ready() {
   touch "$WINEPREFIX/.sfx-ready"
 }
 
-# Starts Xvfb on a free display and exports DISPLAY; xvfb_stop ends it.
+# xvfb_start [WxH]: starts Xvfb (1280 x 1024 unless given) on a free display and exports
+# DISPLAY; xvfb_stop ends it.
 xvfb_start() {
   local n=90
   while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb :$n -screen 0 "${1:-1280x1024}x24" -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=:$n
   for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && return 0; sleep 0.1; done

@@ -3,9 +3,9 @@
 // operations, a screenshot of the whole window compared with a reference image, and a few pixels
 // whose colours the painters fix.
 //
-// The same program runs ten times, in private prefixes at 96, 120, 144, 168 and 192 DPI, with
-// visual styles on and off; at 96 and 144 DPI each run compares with the reference of its own DPI
-// and style.
+// The same program runs sixteen times, in private prefixes at 96, 120, 144, 168, 192, 216, 240 and
+// 288 DPI, with visual styles on and off, each on a screen that is 1280 x 1024 at its scale; at 96
+// and 144 DPI each run compares with the reference of its own DPI and style.
 #include "platform/IOUtils.h"
 #include "sfx/untSFX.h"
 #include "sfx/untSfxForm.h"
@@ -160,10 +160,16 @@ TEST_F(WindowTest, CancelDisablesTheButtonAtOnce) {
 // within a pixel of rounding; positions are scaled within 3 % plus 2 pixels, because the margin,
 // every gap and every text line come from the scaled font's metrics (at 144 DPI: text height 23,
 // not 22.5; the 7-dialog-unit margin 20, not 18; each gap rounded on its own), so the rounding
-// gathers down the column: 10 pixels at the bottom at 144 DPI.
+// gathers down the column: 10 pixels at the bottom at 144 DPI. Every position also starts from
+// the margin, and a large font's hinted average character width can stray further from the
+// scaled one (at 240 DPI 19 pixels, not 17.5: a margin of 33, not 30): what the margin strays,
+// within a tenth, every position may stray as well.
 void ExpectTheWorkedExampleAt(TfmSfxForm* form, int dpi) {
   auto scaled = [&](int v) { return MulDiv(v, dpi, 96); };
-  auto tolerance = [&](int expected) { return dpi == 96 ? 0 : 2 + std::abs(expected) * 3 / 100; };
+  const int margin = ItemBounds(form->kwLayoutImageItem1).left;
+  EXPECT_NEAR(margin, scaled(12), dpi == 96 ? 0 : 1 + scaled(12) / 10) << "margin";
+  const int marginDrift = std::abs(margin - scaled(12));
+  auto tolerance = [&](int expected) { return dpi == 96 ? 0 : 2 + marginDrift + std::abs(expected) * 3 / 100; };
   auto expectScaled = [&](const TRect& actual, const TRect& at96, const char* what) {
     const TRect expected{scaled(at96.left), scaled(at96.top), scaled(at96.right), scaled(at96.bottom)};
     EXPECT_NEAR(actual.left, expected.left, tolerance(expected.left)) << what;

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# run_in_private_prefix.sh TEMPLATE_PREFIX [--reg KEY NAME TYPE DATA]... -- PROGRAM [ARGS...]
+# run_in_private_prefix.sh TEMPLATE_PREFIX [--screen WxH] [--reg KEY NAME TYPE DATA]... -- PROGRAM [ARGS...]
 # Runs a GoogleTest program (through run_gtest.sh) in a private copy of the template prefix,
 # with the given registry values set first, so the shared prefix and the tests running beside
-# this one keep their settings. Example:
+# this one keep their settings. With --screen, on a virtual display of its own of that size
+# instead of the run's shared one. Example:
 #   run_in_private_prefix.sh build/wineprefix --reg 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD 144 -- test.exe
 set -euo pipefail
 template=$1
 shift
 # Beside the template: the same file system, so the copy is quick.
 prefix=$(mktemp -d "$(dirname "$template")/wineprefix-private.XXXXXX")
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-WINE=/usr/lib/wine/wine64
-cleanup() { /usr/lib/wine/wineserver -k 2>/dev/null || true; /usr/lib/wine/wineserver -w 2>/dev/null || true; rm -rf "$prefix"; }
+export WINEPREFIX=$prefix
+source "$(dirname "$0")/../../scripts/wine-env.sh"
+cleanup() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  /usr/lib/wine/wineserver -w 2>/dev/null || true
+  rm -rf "$prefix"
+  [ -z "${XVFB_PID:-}" ] || xvfb_stop
+}
 trap cleanup EXIT
+if [ "${1:-}" = "--screen" ]; then
+  xvfb_start "$2"
+  shift 2
+fi
 # The shared prefix's server saves the registry through a temporary file beside it, which can go
 # between being listed and being copied: the copy is then made again.
 for attempt in 1 2 3 4 5; do
@@ -27,6 +37,6 @@ while [ "${1:-}" = "--reg" ]; do
   $WINE reg add "$2" /v "$3" /t "$4" /d "$5" /f </dev/null >/dev/null 2>&1
   shift 5
 done
-[ "${1:-}" = "--" ] || { echo "usage: $0 TEMPLATE [--reg KEY NAME TYPE DATA]... -- PROGRAM [ARGS...]" >&2; exit 2; }
+[ "${1:-}" = "--" ] || { echo "usage: $0 TEMPLATE [--screen WxH] [--reg KEY NAME TYPE DATA]... -- PROGRAM [ARGS...]" >&2; exit 2; }
 shift
 "$(dirname "$0")/run_gtest.sh" "$@" </dev/null

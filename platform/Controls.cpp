@@ -442,6 +442,14 @@ void TWinControl::SetTabOrder(int value) {
 
 void TWinControl::Invalidate() { Perform(CM_INVALIDATE); }
 
+void TWinControl::NotifyShowing() {
+  for (TControl* child : controls_)
+    if (auto* control = dynamic_cast<TWinControl*>(child); control != nullptr && control->Visible()) {
+      control->NotifyShowing();
+      control->Perform(CM_SHOWINGCHANGED);
+    }
+}
+
 void TWinControl::Update() {
   if (handle_ != nullptr) UpdateWindow(handle_);
 }

@@ -88,6 +88,8 @@ enum : UINT {
   // lParam: the control the mouse entered or left; 0 for the receiver itself.
   CM_MOUSEENTER,
   CM_MOUSELEAVE,
+  // To the controls inside a window that is about to be shown (NotifyShowing).
+  CM_SHOWINGCHANGED = CM_BASE + 34,
   CM_INVALIDATE = CM_BASE + 37,
   // Notifications of a child window, sent back to the child's own control.
   CN_BASE = 0xBC00,
@@ -266,6 +268,9 @@ class TWinControl : public TControl {
   void Invalidate() override;
   void Update();
   void ChangeScale(int m, int d, bool isDpiChange) override;
+  // Tells the visible windowed controls inside, the innermost first, that they are about to be
+  // seen (CM_SHOWINGCHANGED), so that what they settle then is settled before the window shows.
+  void NotifyShowing();
 
   // The name a screen reader gives a child control that shows no text of its own (a bar, a box):
   // the label the parent shows for it; empty when there is none.

@@ -186,6 +186,9 @@ void TForm::CenterOnScreen() {
 }
 
 void TForm::Show() {
+  // A layout's first calculation, and the size it gives the form, happen while the window is
+  // still hidden: it appears at its final size, centred at that size.
+  if (!Visible()) NotifyShowing();
   if (position_ == TPosition::poScreenCenter && !shown_) CenterOnScreen();
   SetVisible(true);
   ShowWindow(Handle(), SW_SHOWNORMAL);

@@ -219,6 +219,42 @@ TEST_F(LayoutControlTest, NothingIsCalculatedBeforeTheFormIsCreatedAndTheControl
   EXPECT_EQ(ClientSizeOf(*control_), (TSize{326, 238}));
 }
 
+// Shown for the first time, a form lets its controls settle before its window appears: the
+// layout's first calculation, and the size it gives the auto-sized form, come before the window
+// is centred and shown, not after, when the user would see it change its size.
+TEST_F(LayoutControlTest, AFormShownForTheFirstTimeAppearsAtItsFinalSizeAndCentred) {
+  class ShownForm : public platform::TForm {
+   public:
+    TSize clientWhenShown{};
+
+   protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_SHOWWINDOW && wParam) clientWhenShown = ClientSizeOf(*this);
+      return platform::TForm::WndProc(message, wParam, lParam);
+    }
+  };
+  platform::Free(owner_);
+  ShownForm form;
+  form.SetPosition(platform::TPosition::poScreenCenter);
+  form.SetAutoSize(true);
+  form.SetClientSize(100, 100);
+  form.Handle();
+  Build(form);
+  for (int i = 0; i < owner_->ComponentCount(); ++i) owner_->Components(i)->Loaded();
+  owner_->Loaded();
+  ASSERT_EQ(control_->Container().ViewInfo(), nullptr) << "no message has reached the control yet";
+
+  form.Show();
+  EXPECT_EQ(form.clientWhenShown, (TSize{326, 238}));
+  RECT window, work;
+  GetWindowRect(form.Handle(), &window);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(window.left, work.left + (platform::RectWidth(work) - platform::RectWidth(window)) / 2);
+  EXPECT_EQ(window.top, work.top + (platform::RectHeight(work) - platform::RectHeight(window)) / 2);
+  platform::Free(owner_);
+  owner_ = nullptr;
+}
+
 // The picture taken at BeginUpdate stays on the screen until EndUpdate, even when the control
 // repaints; then the changed layout shows.
 TEST_F(LayoutControlTest, AnUpdateBracketShowsTheFrozenPicture) {

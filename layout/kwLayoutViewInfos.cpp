@@ -2,9 +2,9 @@
 
 #include "graphics/jmAccelChars.h"
 #include "graphics/jmGraphics.h"
+#include "graphics/kwSmartImage.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace layout {
@@ -682,56 +682,14 @@ int TkwLayoutImageItemViewInfo::CellHeight(TkwLayoutCalcSizeType type) {
   return type == cstMin ? 20 : ImageSize().cy;
 }
 
-TRect TkwLayoutImageItemViewInfo::ImageBounds() { return FitImageBounds(FCellAreaBounds, ImageSize(), Item().FitMode()); }
+TRect TkwLayoutImageItemViewInfo::ImageBounds() {
+  return graphics::GetFitImageRect(FCellAreaBounds, ImageSize(), Item().FitMode());
+}
 
 void TkwLayoutImageItemViewInfo::Print(String& out, int depth) const {
   out += Indent(depth) + L"image ";
   PrintRect(out, const_cast<TkwLayoutImageItemViewInfo*>(this)->ImageBounds());
   out += L'\n';
-}
-
-TRect FitImageBounds(const TRect& area, TSize image, graphics::TjmImageFitMode mode) {
-  using graphics::TjmImageFitMode;
-  double width = image.cx, height = image.cy;
-  if (image.cx > 0 && image.cy > 0) {
-    const double sx = static_cast<double>(Width(area)) / image.cx;
-    const double sy = static_cast<double>(Height(area)) / image.cy;
-    auto proportional = [&] {
-      if (sx >= sy) {
-        width = image.cx * sy;
-        height = Height(area);
-      } else {
-        width = Width(area);
-        height = image.cy * sx;
-      }
-    };
-    switch (mode) {
-      case TjmImageFitMode::ifmNormal:
-        break;
-      case TjmImageFitMode::ifmStretch:
-        width = Width(area);
-        height = Height(area);
-        break;
-      case TjmImageFitMode::ifmProportionalStretch:
-        proportional();
-        break;
-      case TjmImageFitMode::ifmFit:
-        if (std::min(sx, sy) < 1) proportional();
-        break;
-      case TjmImageFitMode::ifmFill:
-        if (sx <= sy) {
-          width = image.cx * sy;
-          height = Height(area);
-        } else {
-          width = Width(area);
-          height = image.cy * sx;
-        }
-        break;
-    }
-  }
-  const int w = static_cast<int>(std::trunc(width)), h = static_cast<int>(std::trunc(height));
-  const int left = area.left + (Width(area) - w) / 2, top = area.top + (Height(area) - h) / 2;
-  return {left, top, left + w, top + h};
 }
 
 // Separator

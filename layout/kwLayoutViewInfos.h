@@ -226,9 +226,6 @@ class TkwLayoutImageItemViewInfo : public TkwLayoutCellItemViewInfo {
   }
 };
 
-// The image's size fitted into an area by a fit mode, then centred in it.
-TRect FitImageBounds(const TRect& area, TSize image, graphics::TjmImageFitMode mode);
-
 class TkwLayoutSeparatorItemViewInfo;
 
 // A separator's caption sits centred across the line: vertically on a horizontal separator,

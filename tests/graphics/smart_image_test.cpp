@@ -129,6 +129,10 @@ TEST(SmartImage, FitRectangles) {
       {{10, 10, 20, 30}, {100, 50}, TjmImageFitMode::ifmStretch, 100, false, {10, 10, 20, 30}},
       {{0, 0, 10, 10}, {100, 50}, TjmImageFitMode::ifmNormal, 50, false, {0, 0, 50, 25}},
       {{0, 0, 10, 10}, {0, 0}, TjmImageFitMode::ifmFit, 100, true, {5, 5, 5, 5}},
+      // Centred where the image overflows the rectangle: the odd half pixel goes up and left.
+      {{0, 0, 151, 93}, {302, 93}, TjmImageFitMode::ifmNormal, 100, true, {-76, 0, 226, 93}},
+      {{0, 0, 302, 186}, {302, 93}, TjmImageFitMode::ifmFill, 100, true, {-151, 0, 453, 186}},
+      {{0, 0, 604, 400}, {302, 93}, TjmImageFitMode::ifmProportionalStretch, 100, true, {0, 107, 604, 293}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(graphics::GetFitImageRect(c.r, c.image, c.mode, c.percent, c.centre), c.expected)

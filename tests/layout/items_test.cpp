@@ -9,28 +9,6 @@
 namespace layouttest {
 namespace {
 
-using graphics::TjmImageFitMode;
-
-TEST(ImageFitTest, ImageFittedIntoItsCell) {
-  struct Case {
-    const char* name;
-    TRect area;
-    TSize image;
-    TjmImageFitMode mode;
-    TRect expected;
-  } cases[] = {
-      {"fit keeps a smaller image, centred", {0, 0, 402, 193}, {302, 93}, TjmImageFitMode::ifmFit, {50, 50, 352, 143}},
-      {"fit shrinks proportionally", {0, 0, 151, 93}, {302, 93}, TjmImageFitMode::ifmFit, {0, 23, 151, 69}},
-      {"normal keeps the size", {0, 0, 151, 93}, {302, 93}, TjmImageFitMode::ifmNormal, {-75, 0, 227, 93}},
-      {"stretch takes the area", {10, 10, 110, 60}, {302, 93}, TjmImageFitMode::ifmStretch, {10, 10, 110, 60}},
-      {"proportional stretch enlarges", {0, 0, 604, 400}, {302, 93}, TjmImageFitMode::ifmProportionalStretch,
-       {0, 107, 604, 293}},
-      {"fill covers the area", {0, 0, 302, 186}, {302, 93}, TjmImageFitMode::ifmFill, {-151, 0, 453, 186}},
-      {"an empty image keeps its size", {0, 0, 100, 100}, {0, 0}, TjmImageFitMode::ifmStretch, {50, 50, 50, 50}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(FitImageBounds(c.area, c.image, c.mode), c.expected) << c.name;
-}
-
 class ItemsTest : public ::testing::Test {
  protected:
   ItemsTest() {

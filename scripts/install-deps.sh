@@ -20,6 +20,8 @@ want openssl openssl
 # The layout tests measure captions with DejaVu Sans, whose metrics match the window font's.
 [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || need+=(fonts-dejavu-core)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+# zlib for Windows: the tests' reference images are compressed PNG files.
+[ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
 # libFuzzer and the sanitizer runtimes of clang.
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 

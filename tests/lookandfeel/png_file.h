@@ -1,6 +1,6 @@
 // A small PNG writer and reader for reference images: 8-bit RGB, or an 8-bit palette when the
-// image has at most 256 colours; the image data is stored uncompressed (stored deflate blocks),
-// and the reader reads exactly what the writer writes.
+// image has at most 256 colours, rows unfiltered and compressed with zlib (link pngfile); the
+// reader reads what the writer writes.
 #pragma once
 
 #include <array>
@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace pngfile {
 
@@ -51,44 +53,19 @@ inline void Chunk(std::vector<std::uint8_t>& out, const char* type, const std::v
   Put32(out, Crc(out.data() + start, out.size() - start) ^ 0xFFFFFFFFu);
 }
 
-// A zlib stream of stored blocks.
-inline std::vector<std::uint8_t> Store(const std::vector<std::uint8_t>& raw) {
-  std::vector<std::uint8_t> out{0x78, 0x01};
-  std::size_t pos = 0;
-  do {
-    const std::size_t n = std::min<std::size_t>(raw.size() - pos, 65535);
-    const bool last = pos + n == raw.size();
-    out.push_back(last ? 1 : 0);
-    out.push_back(static_cast<std::uint8_t>(n));
-    out.push_back(static_cast<std::uint8_t>(n >> 8));
-    out.push_back(static_cast<std::uint8_t>(~n));
-    out.push_back(static_cast<std::uint8_t>(~n >> 8));
-    out.insert(out.end(), raw.begin() + pos, raw.begin() + pos + n);
-    pos += n;
-  } while (pos < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  Put32(out, (b << 16) | a);
+inline std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& raw) {
+  std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(raw.size())));
+  uLongf size = static_cast<uLongf>(out.size());
+  if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK) return {};
+  out.resize(size);
   return out;
 }
 
-// The bytes of stored blocks; false for anything else.
-inline bool Unstore(const std::vector<std::uint8_t>& z, std::vector<std::uint8_t>& raw) {
-  std::size_t pos = 2;
-  for (;;) {
-    if (pos + 5 > z.size()) return false;
-    const std::uint8_t header = z[pos];
-    if ((header & 0x06) != 0) return false;
-    const std::size_t n = z[pos + 1] | (z[pos + 2] << 8);
-    pos += 5;
-    if (pos + n > z.size()) return false;
-    raw.insert(raw.end(), z.begin() + pos, z.begin() + pos + n);
-    pos += n;
-    if (header & 1) return true;
-  }
+// Exactly `size` bytes out of the zlib stream; false for anything else.
+inline bool Uncompress(const std::vector<std::uint8_t>& z, std::size_t size, std::vector<std::uint8_t>& raw) {
+  raw.resize(size);
+  uLongf got = static_cast<uLongf>(size);
+  return uncompress(raw.data(), &got, z.data(), static_cast<uLong>(z.size())) == Z_OK && got == size;
 }
 
 }  // namespace detail
@@ -131,7 +108,9 @@ inline bool Write(const std::string& path, const Image& image) {
   ihdr.insert(ihdr.end(), {8, static_cast<std::uint8_t>(indexed ? 3 : 2), 0, 0, 0});
   detail::Chunk(out, "IHDR", ihdr);
   if (indexed) detail::Chunk(out, "PLTE", plte);
-  detail::Chunk(out, "IDAT", detail::Store(raw));
+  const std::vector<std::uint8_t> idat = detail::Compress(raw);
+  if (idat.empty()) return false;
+  detail::Chunk(out, "IDAT", idat);
   detail::Chunk(out, "IEND", {});
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
@@ -168,11 +147,11 @@ inline bool Read(const std::string& path, Image& image) {
     pos += 12 + length;
   }
   if (colourType != 2 && colourType != 3) return false;
-  std::vector<std::uint8_t> raw;
-  if (!detail::Unstore(idat, raw)) return false;
+  if (image.width <= 0 || image.height <= 0) return false;
   const int bytes = colourType == 3 ? 1 : 3;
   const std::size_t stride = static_cast<std::size_t>(image.width) * bytes + 1;
-  if (raw.size() < stride * image.height) return false;
+  std::vector<std::uint8_t> raw;
+  if (!detail::Uncompress(idat, stride * image.height, raw)) return false;
   image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
   for (int y = 0; y < image.height; ++y) {
     const std::uint8_t* row = &raw[y * stride];

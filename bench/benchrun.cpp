@@ -20,7 +20,7 @@ int wmain(int argc, wchar_t** argv) {
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
   if (!CreateProcessW(argv[1], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    std::fprintf(stderr, "benchrun: cannot start the package (%lu)\n", GetLastError());
+    std::fprintf(stderr, "benchrun: cannot start %ls (error %lu)\n", argv[1], GetLastError());
     return 1;
   }
   // Wine forgets the counters once the process has ended: sample them while it runs.

@@ -193,12 +193,19 @@ RunResult Workspace::Run(const RunOptions& options) const {
   std::wstring command = Quote(Package());
   const HANDLE tempWatch = FindFirstChangeNotificationW((options.temp.empty() ? Temp() : options.temp).c_str(), FALSE,
                                                         FILE_NOTIFY_CHANGE_DIR_NAME);
-  if (!CreateProcessW(Package().c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                      environment.data(), dir_.c_str(), &si, &pi)) {
+  // A run that hangs is ended with all it started (the setup program, its helpers), so that
+  // nothing of it runs on into the next test. The package starts suspended, to be in the job
+  // before it can start anything.
+  const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (!CreateProcessW(Package().c_str(), command.data(), nullptr, nullptr, FALSE,
+                      CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, environment.data(), dir_.c_str(), &si, &pi)) {
     if (tempWatch != INVALID_HANDLE_VALUE) FindCloseChangeNotification(tempWatch);
+    if (job) CloseHandle(job);
     result.exitCode = 0xFFFFFFFF;
     return result;
   }
+  if (job) AssignProcessToJobObject(job, pi.hProcess);
+  ResumeThread(pi.hThread);
   const ULONGLONG deadline = GetTickCount64() + options.timeoutMs;
   bool interrupted = false;
   bool readShown = false;
@@ -268,7 +275,12 @@ RunResult Workspace::Run(const RunOptions& options) const {
       }
     }
   }
-  if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 0xDEAD);
+  if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+    if (job) TerminateJobObject(job, 0xDEAD);
+    TerminateProcess(pi.hProcess, 0xDEAD);
+    WaitForSingleObject(pi.hProcess, 5000);
+  }
+  if (job) CloseHandle(job);
   GetExitCodeProcess(pi.hProcess, &result.exitCode);
   if (tempWatch != INVALID_HANDLE_VALUE) {
     result.tempChanged = WaitForSingleObject(tempWatch, 0) == WAIT_OBJECT_0;

@@ -115,16 +115,20 @@ DWORD WINAPI TThread::ThreadProc(void* self) {
   return 0;
 }
 
-void TThread::WaitFor() {
-  if (!handle_) return;
-  if (GetCurrentThreadId() != MainThreadID()) {
-    WaitForSingleObject(handle_, INFINITE);
-    return;
-  }
+bool TThread::WaitFor(DWORD timeoutMs) {
+  if (!handle_) return true;
+  if (GetCurrentThreadId() != MainThreadID()) return WaitForSingleObject(handle_, timeoutMs) != WAIT_TIMEOUT;
   const HANDLE handles[] = {handle_, SyncEventHandle()};
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   for (;;) {
-    const DWORD r = MsgWaitForMultipleObjects(2, handles, FALSE, INFINITE, QS_SENDMESSAGE);
-    if (r == WAIT_OBJECT_0 || r == WAIT_FAILED) return;
+    DWORD left = INFINITE;
+    if (timeoutMs != INFINITE) {
+      const ULONGLONG now = GetTickCount64();
+      left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+    }
+    const DWORD r = MsgWaitForMultipleObjects(2, handles, FALSE, left, QS_SENDMESSAGE);
+    if (r == WAIT_OBJECT_0 || r == WAIT_FAILED) return true;
+    if (r == WAIT_TIMEOUT) return false;
     if (r == WAIT_OBJECT_0 + 1) {
       CheckSynchronize();
     } else {

@@ -22,9 +22,9 @@ class TThread {
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
 
-  // Waits until Execute has returned. On the user-interface thread it keeps running the
-  // synchronous calls of the threads it waits for.
-  void WaitFor();
+  // Waits until Execute has returned, or `timeoutMs` at most; true when it has. On the
+  // user-interface thread it keeps running the synchronous calls of the threads it waits for.
+  bool WaitFor(DWORD timeoutMs = INFINITE);
 
   // Whatever escaped Execute, or null.
   std::exception_ptr FatalException() const { return fatal_; }

@@ -44,6 +44,20 @@ void TfmSfxForm::FormDestroy(TComponent*) {
   FThread.reset();
 }
 
+// When the session ends (the user logs off, Windows shuts down), the system may end the process
+// at any moment once this message is answered. Before that the worker is stopped as by Cancel and
+// given a few seconds to remove its folder; a setup program it waits for is being ended by the
+// same session end.
+LRESULT TfmSfxForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ENDSESSION && wParam && FThread) {
+    constexpr DWORD kEndSessionWaitMs = 4000;
+    FThread->Terminate();
+    FThread->WaitFor(kEndSessionWaitMs);
+    return 0;
+  }
+  return TForm::WndProc(message, wParam, lParam);
+}
+
 void TfmSfxForm::btnCancelClick(TComponent*) {
   btnCancel->SetEnabled(false);
   if (FThread) FThread->Terminate();

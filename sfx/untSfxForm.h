@@ -38,6 +38,7 @@ class TfmSfxForm : public platform::TForm {
 
  protected:
   const wchar_t* FormResourceName() const override { return L"TFMSFXFORM"; }
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void DefineBindings(platform::TFormBindings& bindings) override;
 
  private:

@@ -256,7 +256,14 @@ RunResult Workspace::Run(const RunOptions& options) const {
     if (form && !interrupted && options.interrupt != RunOptions::Interrupt::kNone &&
         options.interrupt != RunOptions::Interrupt::kAccessibleCancel && IsWindowVisible(form)) {
       interrupted = true;
-      if (options.interrupt == RunOptions::Interrupt::kCancelButton) {
+      if (options.interrupt == RunOptions::Interrupt::kEndSession) {
+        // As the system does: the question to every window first, then the end. Once the end is
+        // answered, the system may end the process at any moment.
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer);
+        SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer);
+        result.foldersAfterEndSession = static_cast<int>(TempFolders().size());
+      } else if (options.interrupt == RunOptions::Interrupt::kCancelButton) {
         for (const probe::WindowInfo& child : probe::Children(form)) {
           if (child.text != L"Cancel") continue;
           SendMessageW(child.handle, BM_CLICK, 0, 0);

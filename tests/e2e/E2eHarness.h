@@ -23,7 +23,8 @@ std::wstring StubPath();
 struct RunOptions {
   // kAccessibleCancel reads the window as a screen reader does, once it names a file, and
   // presses Cancel through its default action.
-  enum class Interrupt { kNone, kCancelButton, kCloseBox, kAccessibleCancel };
+  // kEndSession tells the window that the session ends (WM_QUERYENDSESSION, then WM_ENDSESSION).
+  enum class Interrupt { kNone, kCancelButton, kCloseBox, kAccessibleCancel, kEndSession };
   Interrupt interrupt = Interrupt::kNone;    // done as soon as the window shows
   bool dismissErrors = true;                // read and dismiss error boxes
   std::vector<std::wstring> extraEnvironment;  // "NAME=value" entries added for the package
@@ -42,6 +43,7 @@ struct RunResult {
   std::vector<std::wstring> errorCaptions;
   bool shownWhileSetupRan = false;           // the window was visible once the report was written
   bool tempChanged = false;                  // a folder was made or removed in TEMP during the run
+  int foldersAfterEndSession = -1;           // kEndSession: folders in TEMP once WM_ENDSESSION was answered
 };
 
 // A fresh work folder for one test: <build>/e2e/<name>, with in\ (inputs) and temp\.

@@ -211,10 +211,14 @@ TEST(EndToEnd, ADamagedPackageStopsBeforeAnyWindow) {
   EXPECT_TRUE(w.TempFolders().empty());
 }
 
+// The session's end (log off, shut down) stops it too, and the folder is gone before the window
+// has answered: after that the system may end the process at any moment.
 TEST(EndToEnd, CancelOrTheCloseBoxStopsTheCopyAndStartsNothing) {
-  for (const auto interrupt : {RunOptions::Interrupt::kCancelButton, RunOptions::Interrupt::kCloseBox}) {
+  for (const auto interrupt : {RunOptions::Interrupt::kCancelButton, RunOptions::Interrupt::kCloseBox,
+                               RunOptions::Interrupt::kEndSession}) {
     const bool button = interrupt == RunOptions::Interrupt::kCancelButton;
-    Workspace w(button ? L"cancel-button" : L"cancel-close-box");
+    const bool endSession = interrupt == RunOptions::Interrupt::kEndSession;
+    Workspace w(button ? L"cancel-button" : endSession ? L"cancel-end-session" : L"cancel-close-box");
     const auto setup = w.AddTestSetup(L"Setup.exe", 0);
     ASSERT_EQ(w.Pack({L"--setup", L"Setup.exe", setup[0], setup[1], w.WriteInputOfSize(L"big1.dat", 300u << 20),
                       w.WriteInputOfSize(L"big2.dat", 300u << 20)}),
@@ -227,9 +231,12 @@ TEST(EndToEnd, CancelOrTheCloseBoxStopsTheCopyAndStartsNothing) {
       EXPECT_TRUE(r.cancelDisabledAfterPress);
     }
     EXPECT_TRUE(r.errorBoxes.empty()) << Narrow(FirstError(r));
-    EXPECT_EQ(r.exitCode, 1223u) << (button ? "Cancel" : "close box");
+    EXPECT_EQ(r.exitCode, 1223u) << (button ? "Cancel" : endSession ? "session end" : "close box");
     EXPECT_FALSE(FileExists(w.Report())) << "the setup program must not run";
     EXPECT_TRUE(w.TempFolders().empty());
+    if (endSession) {
+      EXPECT_EQ(r.foldersAfterEndSession, 0) << "the folder outlived the answer to WM_ENDSESSION";
+    }
   }
 }
 

@@ -32,6 +32,19 @@ TEST(Threads, WaitForKeepsRunningSynchronousCalls) {
   EXPECT_EQ(uiThread, GetCurrentThreadId());
 }
 
+// A bounded wait runs the calls too, and says whether the thread has ended.
+TEST(Threads, AWaitWithATimeLimitEndsWithTheThreadOrWithTheLimit) {
+  DWORD uiThread = 0;
+  CountingThread endless(1000000000, &uiThread);
+  EXPECT_FALSE(endless.WaitFor(50));
+  EXPECT_GT(endless.ran, 0) << "no synchronous call ran during the wait";
+  endless.Terminate();
+  EXPECT_TRUE(endless.WaitFor(10000));
+  CountingThread brief(5, &uiThread);
+  EXPECT_TRUE(brief.WaitFor(10000));
+  EXPECT_EQ(brief.ran, 5);
+}
+
 TEST(Threads, TerminateOnlySetsTheFlag) {
   DWORD uiThread = 0;
   CountingThread thread(1000000, &uiThread);

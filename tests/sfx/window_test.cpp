@@ -4,8 +4,8 @@
 // whose colours the painters fix.
 //
 // The same program runs sixteen times, in private prefixes at 96, 120, 144, 168, 192, 216, 240 and
-// 288 DPI, with visual styles on and off, each on a screen that is 1280 x 1024 at its scale; at 96
-// and 144 DPI each run compares with the reference of its own DPI and style.
+// 288 DPI, with visual styles on and off, each on a screen that is 1280 x 1024 at its scale; each
+// run compares with the reference of its own DPI and style.
 #include "platform/IOUtils.h"
 #include "sfx/untSFX.h"
 #include "sfx/untSfxForm.h"
